@@ -44,7 +44,7 @@ inline std::string encode(std::string_view strIn) {
     const long d2 = (a & 3) * 16 + floorDiv(b, 16);
     const long d3 = L >= i + 1 ? (b & 15) * 4 + floorDiv(c, 64) : -1;
     const long d4 = L >= i + 2 ? (c & 63) : -1;
-    result = result + indexToChar(d1) + indexToChar(d2) + indexToChar(d3) + indexToChar(d4);
+    result += indexToChar(d1) + indexToChar(d2) + indexToChar(d3) + indexToChar(d4);
   }
   return result;
 }

@@ -1,0 +1,19 @@
+#!/usr/bin/env python3
+"""Reads Google Benchmark JSON on stdin; prints each median's bytes/s and its ratio to the
+BM_Memcpy median of the same size from the same run."""
+import json
+import sys
+
+runs = json.load(sys.stdin)["benchmarks"]
+medians = {}
+for run in runs:
+    if run.get("aggregate_name", "median") != "median":
+        continue
+    name, _, size = run["run_name"].rpartition("/")
+    medians[(name, int(size))] = run["bytes_per_second"]
+
+print(f"{'benchmark':<52} {'size':>10} {'GB/s':>8} {'x memcpy':>9}")
+for (name, size), rate in medians.items():
+    base = medians.get(("BM_Memcpy", size))
+    ratio = f"{rate / base:9.2f}" if base else ""
+    print(f"{name:<52} {size:>10} {rate / 1e9:8.2f} {ratio}")
