@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev                 # tests and benchmarks
   clang-14 libclang-rt-14-dev                                # fuzz targets
   xvfb xauth                                                 # screenshots without a desktop
-  desktop-file-utils appstream dpkg-dev                      # checks of the installed package
+  desktop-file-utils appstream dpkg-dev python3              # checks of the installed package
 )
 
 missing=()
