@@ -53,6 +53,13 @@ if [ -f "$root/usr/bin/b64ed" ]; then
   fi
 fi
 
+# Installed programs find their libraries through the system paths, never the build tree.
+for program in "$root"/usr/bin/*; do
+  [ -f "$program" ] || continue
+  rpath=$(readelf -d "$program" | grep -E '\((RPATH|RUNPATH)\)' || true)
+  [ -z "$rpath" ] && pass "$(basename "$program") has no RPATH" || fail "$(basename "$program") keeps $rpath"
+done
+
 echo "== desktop entry"
 desktop=$root/usr/share/applications/$app_id.desktop
 if [ -f "$desktop" ]; then
