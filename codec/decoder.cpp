@@ -1,9 +1,12 @@
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/alphabet.h"
 #include "codec/base64.h"
+#include "codec/output_buffer.h"
 
 namespace codec {
 namespace {
@@ -17,7 +20,7 @@ constexpr auto kBits = [] {
   for (std::size_t k = 0; k < 4; ++k) {
     for (std::size_t code = 0; code < 256; ++code) {
       const int digit = kDigitOf[code];
-      table[k][code] = digit < 0 ? kNotDigit : std::uint32_t(digit) << (18 - 6 * k);
+      table[k][code] = digit < 0 ? kNotDigit : static_cast<std::uint32_t>(digit) << (18 - 6 * k);
     }
   }
   return table;
@@ -25,7 +28,7 @@ constexpr auto kBits = [] {
 
 // One group whose digits may be -1. Each byte is written only when the later of the two
 // digits it draws from is a digit; the earlier one enters the sum even when it is -1, and
-// `>>` on a negative int floors (C++20), so the low eight bits match the arithmetic rules.
+// `>>` on a negative int floors, so the low eight bits match the arithmetic rules.
 char* decodeGroupExactly(int d1, int d2, int d3, int d4, char* dst) {
   if (d2 >= 0) *dst++ = static_cast<char>((d1 * 4 + (d2 >> 4)) & 255);
   if (d3 >= 0) *dst++ = static_cast<char>((d2 * 16 + (d3 >> 2)) & 255);
@@ -33,39 +36,70 @@ char* decodeGroupExactly(int d1, int d2, int d3, int d4, char* dst) {
   return dst;
 }
 
+std::uint32_t groupBits(const unsigned char* in) {
+  return kBits[0][in[0]] | kBits[1][in[1]] | kBits[2][in[2]] | kBits[3][in[3]];
+}
+
+char* decodeGroup(const unsigned char* in, char* dst, bool roomForFour) {
+  const std::uint32_t group = groupBits(in);
+  if (group & kNotDigit)
+    return decodeGroupExactly(kDigitOf[in[0]], kDigitOf[in[1]], kDigitOf[in[2]], kDigitOf[in[3]], dst);
+  if (std::endian::native == std::endian::little && roomForFour) {
+    // One 4-byte store; its fourth byte is overwritten by the next group.
+    const std::uint32_t bytes = __builtin_bswap32(group << 8);
+    std::memcpy(dst, &bytes, sizeof bytes);
+  } else {
+    dst[0] = static_cast<char>(group >> 16);
+    dst[1] = static_cast<char>(group >> 8);
+    dst[2] = static_cast<char>(group);
+  }
+  return dst + 3;
+}
+
 int digitAt(const unsigned char* in, std::size_t length, std::size_t pos) {
   return pos < length ? kDigitOf[in[pos]] : -1;
+}
+
+std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
+  char* dst = out;
+  const std::size_t whole = length / 4 * 4;
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two groups per step, one test for both and one 8-byte store (its last two bytes are
+    // overwritten next); a group after the pair guarantees room for them.
+    for (; i + 12 <= whole; i += 8) {
+      const std::uint32_t first = groupBits(in + i);
+      const std::uint32_t second = groupBits(in + i + 4);
+      if ((first | second) & kNotDigit) {
+        dst = decodeGroup(in + i, dst, true);
+        dst = decodeGroup(in + i + 4, dst, true);
+        continue;
+      }
+      const std::uint64_t bytes = __builtin_bswap64(std::uint64_t{first} << 40 | std::uint64_t{second} << 16);
+      std::memcpy(dst, &bytes, sizeof bytes);
+      dst += 6;
+    }
+  }
+  // Every group but the last has at least three more output bytes after its own.
+  for (; i + 4 < whole; i += 4) dst = decodeGroup(in + i, dst, true);
+  if (i < whole) {
+    dst = decodeGroup(in + i, dst, false);
+    i += 4;
+  }
+  // Positions past the end of the text have digit value -1.
+  if (i < length) {
+    dst = decodeGroupExactly(digitAt(in, length, i), digitAt(in, length, i + 1), digitAt(in, length, i + 2),
+                             -1, dst);
+  }
+  return static_cast<std::size_t>(dst - out);
 }
 
 }  // namespace
 
 std::string base64_decodeTest2(std::string_view strIn) {
-  const std::size_t length = strIn.size();
-  std::string out((length + 3) / 4 * 3, '\0');
-  const auto* in = reinterpret_cast<const unsigned char*>(strIn.data());
-  char* dst = out.data();
-
-  const std::size_t whole = length / 4 * 4;
-  for (std::size_t i = 0; i < whole; i += 4) {
-    const std::uint32_t group =
-        kBits[0][in[i]] | kBits[1][in[i + 1]] | kBits[2][in[i + 2]] | kBits[3][in[i + 3]];
-    if (group & kNotDigit) {
-      dst = decodeGroupExactly(kDigitOf[in[i]], kDigitOf[in[i + 1]], kDigitOf[in[i + 2]],
-                               kDigitOf[in[i + 3]], dst);
-      continue;
-    }
-    dst[0] = static_cast<char>(group >> 16);
-    dst[1] = static_cast<char>(group >> 8);
-    dst[2] = static_cast<char>(group);
-    dst += 3;
-  }
-  // Positions past the end of the text have digit value -1.
-  if (whole < length) {
-    dst = decodeGroupExactly(digitAt(in, length, whole), digitAt(in, length, whole + 1),
-                             digitAt(in, length, whole + 2), -1, dst);
-  }
-  out.resize(static_cast<std::size_t>(dst - out.data()));
-  return out;
+  return makeResult((strIn.size() + 3) / 4 * 3, [&](char* out) {
+    return decodeInto(reinterpret_cast<const unsigned char*>(strIn.data()), strIn.size(), out);
+  });
 }
 
 }  // namespace codec

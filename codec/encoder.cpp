@@ -1,60 +1,89 @@
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/alphabet.h"
 #include "codec/base64.h"
+#include "codec/output_buffer.h"
 
 namespace codec {
 namespace {
-
-// Two output characters for every 12-bit value: one lookup per half of a 3-byte group
-// instead of one per digit.
-constexpr auto kPairOf = [] {
-  std::array<std::array<char, 2>, 4096> table{};
-  for (std::size_t v = 0; v < table.size(); ++v) table[v] = {kAlphabet[v >> 6], kAlphabet[v & 63]};
-  return table;
-}();
 
 constexpr std::size_t encodedSize(std::size_t length) {
   const std::size_t tail = length % 3;
   return length / 3 * 4 + (tail == 0 ? 0 : tail + 1);
 }
 
-}  // namespace
-
-std::string base64_encodetest2(std::string_view strIn) {
-  std::string out(encodedSize(strIn.size()), '\0');
-  const auto* in = reinterpret_cast<const unsigned char*>(strIn.data());
-  char* dst = out.data();
-
-  const std::size_t whole = strIn.size() / 3 * 3;
-  for (std::size_t i = 0; i < whole; i += 3, dst += 4) {
-    const std::uint32_t group = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
-    const auto& hi = kPairOf[group >> 12];
-    const auto& lo = kPairOf[group & 0xFFF];
-    dst[0] = hi[0];
-    dst[1] = hi[1];
-    dst[2] = lo[0];
-    dst[3] = lo[1];
+// The two output characters of every 12-bit value, as they lie in memory on a
+// little-endian machine: one lookup per half of a 3-byte group instead of one per digit.
+constexpr auto kPairOf = [] {
+  std::array<std::uint16_t, 4096> table{};
+  for (std::size_t v = 0; v < table.size(); ++v) {
+    const auto first = static_cast<unsigned char>(kAlphabet[v >> 6]);
+    const auto second = static_cast<unsigned char>(kAlphabet[v & 63]);
+    table[v] = static_cast<std::uint16_t>(first | second << 8);
   }
+  return table;
+}();
+
+std::uint64_t loadBigEndian64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+}
+
+char* encodeGroup(std::uint32_t group, char* dst) {
+  dst[0] = kAlphabet[group >> 18];
+  dst[1] = kAlphabet[group >> 12 & 63];
+  dst[2] = kAlphabet[group >> 6 & 63];
+  dst[3] = kAlphabet[group & 63];
+  return dst + 4;
+}
+
+std::size_t encodeInto(const unsigned char* in, std::size_t length, char* out) {
+  char* dst = out;
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two groups per step from one 8-byte load (its last two bytes belong to the next step).
+    for (; i + 8 <= length; i += 6, dst += 8) {
+      const std::uint64_t v = loadBigEndian64(in + i);
+      const std::uint64_t chars =
+          std::uint64_t{kPairOf[v >> 52]} | std::uint64_t{kPairOf[v >> 40 & 0xFFF]} << 16 |
+          std::uint64_t{kPairOf[v >> 28 & 0xFFF]} << 32 | std::uint64_t{kPairOf[v >> 16 & 0xFFF]} << 48;
+      std::memcpy(dst, &chars, sizeof chars);
+    }
+  }
+  for (; i + 3 <= length; i += 3)
+    dst = encodeGroup(std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2], dst);
 
   // A final group of one or two bytes: the missing bytes count as 0 and the digits that
   // draw only on them are not written.
-  switch (strIn.size() - whole) {
+  switch (length - i) {
     case 1:
-      dst[0] = kAlphabet[in[whole] >> 2];
-      dst[1] = kAlphabet[(in[whole] & 3) << 4];
+      dst[0] = kAlphabet[in[i] >> 2];
+      dst[1] = kAlphabet[(in[i] & 3) << 4];
+      dst += 2;
       break;
     case 2:
-      dst[0] = kAlphabet[in[whole] >> 2];
-      dst[1] = kAlphabet[(in[whole] & 3) << 4 | in[whole + 1] >> 4];
-      dst[2] = kAlphabet[(in[whole + 1] & 15) << 2];
+      dst[0] = kAlphabet[in[i] >> 2];
+      dst[1] = kAlphabet[(in[i] & 3) << 4 | in[i + 1] >> 4];
+      dst[2] = kAlphabet[(in[i + 1] & 15) << 2];
+      dst += 3;
       break;
     default:
       break;
   }
-  return out;
+  return static_cast<std::size_t>(dst - out);
+}
+
+}  // namespace
+
+std::string base64_encodetest2(std::string_view strIn) {
+  return makeResult(encodedSize(strIn.size()), [&](char* out) {
+    return encodeInto(reinterpret_cast<const unsigned char*>(strIn.data()), strIn.size(), out);
+  });
 }
 
 }  // namespace codec
