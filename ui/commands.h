@@ -1,0 +1,18 @@
+// What happens when the user clicks: plain functions over MainView, free of any toolkit.
+#pragma once
+
+#include "ui/main_view.h"
+
+namespace ui {
+
+// Encodes the upper box into the lower one and decodes what the lower box held back into
+// the upper one; both texts are read before either box is written.
+void cmdEncryptDecrypt_Click(MainView& view);
+
+// Exit: ends the program at once.
+void Command1_Click(MainView& view);
+
+// Shows the About message; neither box changes.
+void mnuAbout_Click(MainView& view);
+
+}  // namespace ui
