@@ -6,6 +6,7 @@
 
 #include "codec/alphabet.h"
 #include "codec/base64.h"
+#include "codec/into_buffer.h"
 #include "codec/output_buffer.h"
 
 namespace codec {
@@ -60,6 +61,8 @@ int digitAt(const unsigned char* in, std::size_t length, std::size_t pos) {
   return pos < length ? kDigitOf[in[pos]] : -1;
 }
 
+}  // namespace
+
 std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
   char* dst = out;
   const std::size_t whole = length / 4 * 4;
@@ -93,8 +96,6 @@ std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
   }
   return static_cast<std::size_t>(dst - out);
 }
-
-}  // namespace
 
 std::string base64_decodeTest2(std::string_view strIn) {
   return makeResult((strIn.size() + 3) / 4 * 3, [&](char* out) {

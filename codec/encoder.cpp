@@ -6,6 +6,7 @@
 
 #include "codec/alphabet.h"
 #include "codec/base64.h"
+#include "codec/into_buffer.h"
 #include "codec/output_buffer.h"
 
 namespace codec {
@@ -42,6 +43,8 @@ char* encodeGroup(std::uint32_t group, char* dst) {
   return dst + 4;
 }
 
+}  // namespace
+
 std::size_t encodeInto(const unsigned char* in, std::size_t length, char* out) {
   char* dst = out;
   std::size_t i = 0;
@@ -77,8 +80,6 @@ std::size_t encodeInto(const unsigned char* in, std::size_t length, char* out) {
   }
   return static_cast<std::size_t>(dst - out);
 }
-
-}  // namespace
 
 std::string base64_encodetest2(std::string_view strIn) {
   return makeResult(encodedSize(strIn.size()), [&](char* out) {

@@ -1,0 +1,36 @@
+// What the command line asks for, and the help text that describes it.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/paths.h"
+
+namespace cli {
+
+enum class Direction { Encode, Decode };
+
+struct Options {
+  enum class Action { Convert, ShowHelp, ShowVersion };
+  Action action = Action::Convert;
+  Direction direction = Direction::Encode;
+  bool text = false;                  // UTF-8 on the plain side instead of raw bytes
+  std::string input{kStandardStream};
+  std::string output{kStandardStream};
+};
+
+// A command line that cannot be carried out; what() says why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Options and operands may come in any order; "--" ends the options.
+Options parseArguments(const std::vector<std::string_view>& args);
+
+std::string helpText(std::string_view program);
+
+}  // namespace cli
