@@ -1,0 +1,58 @@
+// What a text box holds, without any widget: the exact bytes, their undo history and their
+// visual rows. Every change gives the strong guarantee: if memory runs out, nothing changes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/textbox/edit_history.h"
+#include "ui/textbox/row_layout.h"
+
+namespace textbox {
+
+// Where an edit happened: [pos, pos + removed) became [pos, pos + inserted).
+struct Change {
+  std::size_t pos = 0;
+  std::size_t removed = 0;
+  std::size_t inserted = 0;
+};
+
+class TextModel {
+ public:
+  const std::string& text() const { return text_; }
+  std::size_t size() const { return text_.size(); }
+  const RowLayout& rows() const { return rows_; }
+  const WrapMetrics& metrics() const { return metrics_; }
+
+  // Wraps the whole text again with new metrics.
+  void setMetrics(const WrapMetrics& m);
+
+  // Replaces the whole text and forgets the history, as a program-set text does.
+  void setText(std::string bytes);
+  // The same, wrapping with new metrics at once.
+  void setText(std::string bytes, const WrapMetrics& m);
+
+  // Replaces [pos, pos + n) with `bytes` as one undoable edit.
+  Change replace(std::size_t pos, std::size_t n, std::string_view bytes,
+                 EditKind kind = EditKind::Other);
+
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
+  // Undo and redo report what changed, or nothing when there was no step.
+  std::optional<Change> undo();
+  std::optional<Change> redo();
+  // The next typing or erasing starts its own undo step (e.g. after the caret moved).
+  void closeUndoStep() noexcept { history_.closeStep(); }
+
+ private:
+  Change change(std::size_t pos, std::size_t n, std::string_view bytes);
+
+  std::string text_;
+  RowLayout rows_;
+  WrapMetrics metrics_;
+  EditHistory history_;
+};
+
+}  // namespace textbox
