@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core   # the window; Qt needs a font to draw
-  libgtest-dev libgmock-dev libbenchmark-dev                 # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev time            # tests and benchmarks
   clang-14 libclang-rt-14-dev                                # fuzz targets
   xvfb xauth                                                 # screenshots without a desktop
   desktop-file-utils appstream dpkg-dev python3              # checks of the installed package
