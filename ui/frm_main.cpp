@@ -1,0 +1,97 @@
+#include "ui/frm_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <utility>
+
+#include "ui/app_info.h"
+#include "ui/commands.h"
+#include "ui/textbox/qt_text.h"
+#include "ui/textbox/text_box.h"
+
+#include "ui/icons/padlock.xpm"
+
+namespace ui {
+namespace {
+
+// Controls sit at fixed pixel positions in a client area of this size; nothing moves on resize.
+constexpr QSize kClientSize(489, 388);
+
+template <class Widget>
+Widget* place(Widget* widget, const char* name, const QRect& geometry) {
+  widget->setObjectName(QLatin1String(name));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(toQString(app_info::kTitle));
+  setWindowIcon(QIcon(QPixmap(padlock_xpm)));
+
+  auto* client = new QWidget(this);
+  client->setFixedSize(kClientSize);
+  setCentralWidget(client);
+
+  txtDecrypt = place(new TextBox(client), "txtDecrypt", {72, 32, 393, 145});
+  txtEncrypt = place(new TextBox(client), "txtEncrypt", {72, 184, 393, 145});
+  cmdEncryptDecrypt =
+      place(new QPushButton(QStringLiteral("Encrypt/Decrypt"), client), "cmdEncryptDecrypt", {72, 344, 297, 33});
+  Command1 = place(new QPushButton(QStringLiteral("Exit"), client), "Command1", {376, 344, 89, 33});
+  Label1 = place(new QLabel(QStringLiteral("Decrypted:"), client), "Label1", {8, 32, 73, 17});
+  Label2 = place(new QLabel(QStringLiteral("Encrypted:"), client), "Label2", {8, 184, 73, 25});
+  // Buddies give the boxes their accessible names; the captions carry no access key.
+  Label1->setBuddy(txtDecrypt);
+  Label2->setBuddy(txtEncrypt);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  // Labels are drawn first in the table's order but take no focus.
+  setTabOrder(txtDecrypt, txtEncrypt);
+  setTabOrder(txtEncrypt, cmdEncryptDecrypt);
+  setTabOrder(cmdEncryptDecrypt, Command1);
+  for (QPushButton* button : {cmdEncryptDecrypt, Command1}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+
+  // A single item right on the menu bar: clicking it acts at once, with no drop-down.
+  mnuAbout = menuBar()->addAction(QStringLiteral("About Base 64"));
+  mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+
+  connect(cmdEncryptDecrypt, &QPushButton::clicked, this, [this] { cmdEncryptDecrypt_Click(*this); });
+  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(*this); });
+  connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(*this); });
+
+  layout()->setSizeConstraint(QLayout::SetFixedSize);  // the window cannot be resized
+  txtDecrypt->setFocus();
+}
+
+std::string frmMain::readUpperText() { return txtDecrypt->text(); }
+void frmMain::replaceUpperText(std::string text) { txtDecrypt->setText(std::move(text)); }
+std::string frmMain::readLowerText() { return txtEncrypt->text(); }
+void frmMain::replaceLowerText(std::string text) { txtEncrypt->setText(std::move(text)); }
+
+void frmMain::showMessage(std::string text) {
+  QMessageBox box(QMessageBox::NoIcon, toQString(app_info::kTitle), QString(), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(toQString(text));
+  box.exec();
+}
+
+void frmMain::endProgram() {
+  // No close event: nothing may ask, veto or save on the way out.
+  hide();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace ui
