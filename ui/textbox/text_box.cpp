@@ -21,6 +21,7 @@
 
 #include "ui/textbox/glyph_table.h"
 #include "ui/textbox/qt_text.h"
+#include "ui/textbox/text_box_accessible.h"
 #include "ui/textbox/text_nav.h"
 
 namespace ui {
@@ -30,6 +31,7 @@ using textbox::EditKind;
 
 constexpr int kMargin = 4;
 constexpr int kAutoScrollMs = 50;
+constexpr std::size_t kAnnouncedSize = 1 << 20;
 #ifdef Q_OS_WIN
 constexpr std::string_view kLineBreak = "\r\n";
 #else
@@ -80,6 +82,7 @@ bool isBackspace(const QKeyEvent* e) {
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent) {
+  installTextBoxAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -96,6 +99,10 @@ TextBox::~TextBox() = default;
 // Text and selection
 
 void TextBox::setText(std::string bytes) {
+  // Screen readers hear the old and new text of a replacement, unless they are huge.
+  const bool announce = QAccessible::isActive();
+  const bool announceTexts = announce && text().size() <= kAnnouncedSize && bytes.size() <= kAnnouncedSize;
+  const QString oldText = announceTexts ? plainText() : QString();
   QScrollBar* bar = verticalScrollBar();
   const int oldMaximum = bar->maximum();
   // A text that cannot fit gets the scroll bar before it is wrapped, so it is wrapped once.
@@ -119,8 +126,8 @@ void TextBox::setText(std::string bytes) {
   updateScrollBar();
   bar->setValue(0);
   viewport()->update();
-  if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent ev(this, 0, QString(), QString());
+  if (announce) {
+    QAccessibleTextUpdateEvent ev(this, 0, oldText, announceTexts ? plainText() : QString());
     QAccessible::updateAccessibility(&ev);
   }
   emit textChanged();
@@ -253,15 +260,20 @@ void TextBox::deleteSelection() {
 
 void TextBox::clear() { setText({}); }
 
-void TextBox::undo() { stepHistory(&textbox::TextModel::undo); }
+void TextBox::undo() { stepHistory(&textbox::TextModel::undo, &textbox::TextModel::nextUndo); }
 
-void TextBox::redo() { stepHistory(&textbox::TextModel::redo); }
+void TextBox::redo() { stepHistory(&textbox::TextModel::redo, &textbox::TextModel::nextRedo); }
 
-void TextBox::stepHistory(std::optional<textbox::Change> (textbox::TextModel::*step)()) {
+void TextBox::stepHistory(HistoryStep step, HistoryPeek peek) {
   try {
+    const auto next = (model_.*peek)();
+    if (!next) return;
+    const QString removed = QAccessible::isActive()
+                                ? toQString(std::string_view(text()).substr(next->pos, next->removed))
+                                : QString();
     if (const auto c = (model_.*step)()) {
       caret_ = anchor_ = textbox::snapBack(text(), c->pos + c->inserted);
-      changed(*c, QString());
+      changed(*c, removed);
     }
   } catch (const std::bad_alloc&) {
   }
@@ -438,8 +450,16 @@ QRect TextBox::characterRect(std::size_t offset) const {
   return QRectF(kMargin + x, rowTop(row), std::max(1.0f, w), glyphs_->rowHeight()).toAlignedRect();
 }
 
-void TextBox::ensureCaretVisible() {
-  const std::size_t row = caretRow();
+std::pair<std::size_t, std::size_t> TextBox::rowAt(std::size_t offset) const {
+  const std::size_t row = model_.rows().rowOf(std::min(offset, text().size()));
+  return {model_.rows().rowStart(row), model_.rows().rowEnd(row)};
+}
+
+void TextBox::ensureVisible(std::size_t offset) {
+  ensureRowVisible(model_.rows().rowOf(std::min(offset, text().size())));
+}
+
+void TextBox::ensureRowVisible(std::size_t row) {
   const std::size_t top = topRow();
   const std::size_t visible = visibleRows();
   QScrollBar* bar = verticalScrollBar();

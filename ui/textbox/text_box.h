@@ -67,6 +67,10 @@ class TextBox : public QAbstractScrollArea {
   QRect cursorRect() const;
   QRect characterRect(std::size_t offset) const;
   std::size_t offsetAt(const QPoint& viewportPos) const;
+  // The visual row holding `offset`, with its line break, as [begin, end).
+  std::pair<std::size_t, std::size_t> rowAt(std::size_t offset) const;
+  // Scrolls just enough to show the row holding `offset`.
+  void ensureVisible(std::size_t offset);
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -114,7 +118,9 @@ class TextBox : public QAbstractScrollArea {
   void moveCaret(std::size_t pos, bool keepAnchor, bool atRowEnd = false);
   void moveVertically(std::ptrdiff_t rows, bool keepAnchor);
   void eraseOrDelete(std::size_t from, std::size_t to);
-  void stepHistory(std::optional<textbox::Change> (textbox::TextModel::*step)());
+  using HistoryStep = std::optional<textbox::Change> (textbox::TextModel::*)();
+  using HistoryPeek = std::optional<textbox::Change> (textbox::TextModel::*)() const;
+  void stepHistory(HistoryStep step, HistoryPeek peek);
   bool edit(std::size_t pos, std::size_t n, std::string_view bytes, textbox::EditKind kind);
   void changed(const textbox::Change& c, const QString& removedText);
   void insertFromMime(const QMimeData* mime);
@@ -138,7 +144,8 @@ class TextBox : public QAbstractScrollArea {
   std::pair<std::size_t, bool> hitTest(const QPoint& viewportPos) const;
   std::size_t fitsWithoutScrollBar() const;
   std::size_t rowAtY(int y) const;
-  void ensureCaretVisible();
+  void ensureRowVisible(std::size_t row);
+  void ensureCaretVisible() { ensureRowVisible(caretRow()); }
   void restartBlink();
   void updateCaret();
 

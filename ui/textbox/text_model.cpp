@@ -58,4 +58,16 @@ std::optional<Change> TextModel::redo() {
   return c;
 }
 
+std::optional<Change> TextModel::nextUndo() const {
+  if (!history_.canUndo()) return std::nullopt;
+  const EditStep& s = history_.nextUndo();
+  return Change{s.pos, s.inserted.size(), s.removed.size()};
+}
+
+std::optional<Change> TextModel::nextRedo() const {
+  if (!history_.canRedo()) return std::nullopt;
+  const EditStep& s = history_.nextRedo();
+  return Change{s.pos, s.removed.size(), s.inserted.size()};
+}
+
 }  // namespace textbox

@@ -43,6 +43,9 @@ class TextModel {
   // Undo and redo report what changed, or nothing when there was no step.
   std::optional<Change> undo();
   std::optional<Change> redo();
+  // What the next undo or redo would change.
+  std::optional<Change> nextUndo() const;
+  std::optional<Change> nextRedo() const;
   // The next typing or erasing starts its own undo step (e.g. after the caret moved).
   void closeUndoStep() noexcept { history_.closeStep(); }
 
