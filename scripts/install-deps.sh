@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core   # the window; Qt needs a font to draw
   libgtest-dev libgmock-dev libbenchmark-dev time            # tests and benchmarks
   clang-14 libclang-rt-14-dev                                # fuzz targets
-  xvfb xauth                                                 # screenshots without a desktop
+  xvfb xauth x11-utils openbox xdotool imagemagick           # scripts/screenshot.sh
   desktop-file-utils appstream dpkg-dev python3              # checks of the installed package
 )
 
