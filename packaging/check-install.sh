@@ -45,8 +45,9 @@ leaked=$(internal_files <<<"$installed")
 # The window names its desktop entry through QGuiApplication::setDesktopFileName; the id
 # must be in the program as 8-bit or UTF-16 text, or the window will not match its entry.
 if [ -f "$root/usr/bin/b64ed" ]; then
-  if strings -a "$root/usr/bin/b64ed" | grep -qF "$app_id" ||
-     strings -a -e l "$root/usr/bin/b64ed" | grep -qF "$app_id"; then
+  # Captured first: grep -q leaving early would break the pipe and fail it under pipefail.
+  text=$(strings -a "$root/usr/bin/b64ed"; strings -a -e l "$root/usr/bin/b64ed")
+  if grep -qF "$app_id" <<<"$text"; then
     pass "b64ed names its desktop entry $app_id"
   else
     fail "b64ed does not contain the application id $app_id"
