@@ -35,10 +35,17 @@ std::string caseName(const testing::TestParamInfo<SizeCase>& info) {
 
 class MatchesTheLibrary : public testing::TestWithParam<SizeCase> {
  protected:
-  Result convert(const std::string& command, const std::string& input) {
-    if (GetParam().source == Source::Pipe) return run({command}, input);
-    writeFile(dir_.file("in"), input);
-    return run({command, dir_.file("in")});
+  void expectResult(const std::string& command, const std::string& input, const std::string& expected) {
+    Result result;
+    if (GetParam().source == Source::Pipe) {
+      result = run({command}, input);
+    } else {
+      writeFile(dir_.file("in"), input);
+      result = run({command, dir_.file("in")});
+    }
+    ASSERT_EQ(result.exit.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(sameBytes(result.out, expected));
   }
 
   TempDir dir_;
@@ -46,18 +53,12 @@ class MatchesTheLibrary : public testing::TestWithParam<SizeCase> {
 
 TEST_P(MatchesTheLibrary, Encode) {
   const std::string input = randomBytes(GetParam().size, static_cast<unsigned>(GetParam().size));
-  const Result result = convert("encode", input);
-  ASSERT_EQ(result.exit.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(sameBytes(result.out, codec::base64_encodetest2(input)));
+  expectResult("encode", input, codec::base64_encodetest2(input));
 }
 
 TEST_P(MatchesTheLibrary, Decode) {
   const std::string input = randomBase64Text(GetParam().size, static_cast<unsigned>(GetParam().size));
-  const Result result = convert("decode", input);
-  ASSERT_EQ(result.exit.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(sameBytes(result.out, codec::base64_decodeTest2(input)));
+  expectResult("decode", input, codec::base64_decodeTest2(input));
 }
 
 // Around one, two and three buffers of either direction, for inputs read from a file and

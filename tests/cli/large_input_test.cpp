@@ -19,9 +19,9 @@ namespace {
 #endif
 #endif
 
-// Under AddressSanitizer the program is many times slower; a quarter of the size still
+// Unoptimised and sanitized builds are many times slower; a quarter of the size still
 // holds four times the memory bound.
-#if defined(B64ED_UNDER_ASAN)
+#if defined(B64ED_UNDER_ASAN) || !defined(__OPTIMIZE__)
 constexpr std::uint64_t kSize = std::uint64_t{256} << 20;
 #else
 constexpr std::uint64_t kSize = std::uint64_t{1} << 30;
