@@ -7,7 +7,9 @@
 #include "codec/alphabet.h"
 #include "codec/base64.h"
 #include "codec/into_buffer.h"
+#include "codec/kernels.h"
 #include "codec/output_buffer.h"
+#include "codec/simd_blocks.h"
 
 namespace codec {
 namespace {
@@ -63,10 +65,12 @@ int digitAt(const unsigned char* in, std::size_t length, std::size_t pos) {
 
 }  // namespace
 
-std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
-  char* dst = out;
+std::size_t decodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t length, char* out) {
+  // The vector loops take whole blocks of groups; the loops below finish the text.
+  const Progress blocks = decodeBlocks(kernel, in, length, out);
+  char* dst = out + blocks.written;
   const std::size_t whole = length / 4 * 4;
-  std::size_t i = 0;
+  std::size_t i = blocks.read;
   if constexpr (std::endian::native == std::endian::little) {
     // Two groups per step, one test for both and one 8-byte store (its last two bytes are
     // overwritten next); a group after the pair guarantees room for them.
@@ -97,10 +101,16 @@ std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
   return static_cast<std::size_t>(dst - out);
 }
 
-std::string base64_decodeTest2(std::string_view strIn) {
-  return makeResult((strIn.size() + 3) / 4 * 3, [&](char* out) {
-    return decodeInto(reinterpret_cast<const unsigned char*>(strIn.data()), strIn.size(), out);
+std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
+  return decodeIntoWith(bestKernel(), in, length, out);
+}
+
+std::string decodeWith(Kernel kernel, std::string_view text) {
+  return makeResult((text.size() + 3) / 4 * 3, [&](char* out) {
+    return decodeIntoWith(kernel, reinterpret_cast<const unsigned char*>(text.data()), text.size(), out);
   });
 }
+
+std::string base64_decodeTest2(std::string_view strIn) { return decodeWith(bestKernel(), strIn); }
 
 }  // namespace codec

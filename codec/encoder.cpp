@@ -7,7 +7,9 @@
 #include "codec/alphabet.h"
 #include "codec/base64.h"
 #include "codec/into_buffer.h"
+#include "codec/kernels.h"
 #include "codec/output_buffer.h"
+#include "codec/simd_blocks.h"
 
 namespace codec {
 namespace {
@@ -45,9 +47,11 @@ char* encodeGroup(std::uint32_t group, char* dst) {
 
 }  // namespace
 
-std::size_t encodeInto(const unsigned char* in, std::size_t length, char* out) {
-  char* dst = out;
-  std::size_t i = 0;
+std::size_t encodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t length, char* out) {
+  // The vector loops take whole blocks; the loops below finish the text.
+  const Progress blocks = encodeBlocks(kernel, in, length, out);
+  char* dst = out + blocks.written;
+  std::size_t i = blocks.read;
   if constexpr (std::endian::native == std::endian::little) {
     // Two groups per step from one 8-byte load (its last two bytes belong to the next step).
     for (; i + 8 <= length; i += 6, dst += 8) {
@@ -81,10 +85,16 @@ std::size_t encodeInto(const unsigned char* in, std::size_t length, char* out) {
   return static_cast<std::size_t>(dst - out);
 }
 
-std::string base64_encodetest2(std::string_view strIn) {
-  return makeResult(encodedSize(strIn.size()), [&](char* out) {
-    return encodeInto(reinterpret_cast<const unsigned char*>(strIn.data()), strIn.size(), out);
+std::size_t encodeInto(const unsigned char* in, std::size_t length, char* out) {
+  return encodeIntoWith(bestKernel(), in, length, out);
+}
+
+std::string encodeWith(Kernel kernel, std::string_view text) {
+  return makeResult(encodedSize(text.size()), [&](char* out) {
+    return encodeIntoWith(kernel, reinterpret_cast<const unsigned char*>(text.data()), text.size(), out);
   });
 }
+
+std::string base64_encodetest2(std::string_view strIn) { return encodeWith(bestKernel(), strIn); }
 
 }  // namespace codec

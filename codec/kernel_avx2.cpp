@@ -1,0 +1,242 @@
+// The AVX2 block loops: 24 bytes to 32 characters, 32 characters to up to 24 bytes.
+//
+// This file is compiled with -mavx2. Everything in it stays in an anonymous namespace and uses
+// plain arrays at run time, so that no inline function shared with other files is emitted
+// here with AVX2 instructions in it.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/alphabet.h"
+#include "codec/simd_blocks.h"
+
+namespace codec {
+namespace {
+
+// ---- Digits to characters ----
+// The alphabet is four runs of consecutive codes, so a digit becomes its character by adding
+// the offset of its run. classOfDigit names the run with one saturating subtraction and one
+// comparison: 13 for the capitals, 0 for the small letters, 1..12 for digits 52..63 each.
+constexpr int classOfDigit(int digit) { return digit < 26 ? 13 : (digit > 51 ? digit - 51 : 0); }
+
+struct OffsetTable {
+  std::int8_t offset[16];
+};
+
+constexpr OffsetTable kOffsetOfClass = [] {
+  OffsetTable table{};
+  for (int digit = 0; digit < 64; ++digit)
+    table.offset[classOfDigit(digit)] = static_cast<std::int8_t>(kAlphabet[static_cast<std::size_t>(digit)] - digit);
+  return table;
+}();
+
+static_assert([] {
+  for (int digit = 0; digit < 64; ++digit)
+    if (digit + kOffsetOfClass.offset[classOfDigit(digit)] != kAlphabet[static_cast<std::size_t>(digit)]) return false;
+  return true;
+}(), "every digit of a class must share its offset");
+
+__m256i loadTable16(const std::int8_t (&table)[16]) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+__m256i charactersOf(__m256i digits) {
+  const __m256i classes = _mm256_or_si256(
+      _mm256_subs_epu8(digits, _mm256_set1_epi8(51)),
+      _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), digits), _mm256_set1_epi8(13)));
+  return _mm256_add_epi8(digits, _mm256_shuffle_epi8(loadTable16(kOffsetOfClass.offset), classes));
+}
+
+// Eight groups of three bytes, the first four at in[0..11] and the next four at in[12..23],
+// split into their 32 digits.
+__m256i digitsOf(const unsigned char* in) {
+  const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12),
+                                            reinterpret_cast<const __m128i*>(in));
+  // Each 32-bit lane gets the bytes b1 b0 b2 b1 of its group, little-endian: the four digits
+  // then lie at bits 10-15, 4-9, 22-27 and 16-21.
+  const __m256i lanes = _mm256_shuffle_epi8(
+      bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+                              1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  // Shifting each 16-bit half by a multiply moves the four digits to bytes 0, 1, 2 and 3.
+  const __m256i first_third = _mm256_mulhi_epu16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x0FC0FC00)),
+                                                 _mm256_set1_epi32(0x04000040));
+  const __m256i second_fourth = _mm256_mullo_epi16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x003F03F0)),
+                                                   _mm256_set1_epi32(0x01000010));
+  return _mm256_or_si256(first_third, second_fourth);
+}
+
+// ---- Characters to digits ----
+// A character is in the alphabet when no bit is shared by the entries of its low and its high
+// nibble in kNibbles: each distinct set of invalid low nibbles under one high nibble gets a bit.
+struct NibbleTables {
+  std::int8_t low[16];
+  std::int8_t high[16];
+  int classes;
+};
+
+constexpr NibbleTables kNibbles = [] {
+  NibbleTables tables{};
+  unsigned invalidSets[16] = {};
+  for (int high = 0; high < 16; ++high) {
+    unsigned invalid = 0;
+    for (int low = 0; low < 16; ++low)
+      if (kDigitOf[static_cast<std::size_t>(high * 16 + low)] < 0) invalid |= 1u << low;
+    if (invalid == 0) continue;
+    int bit = 0;
+    while (bit < tables.classes && invalidSets[bit] != invalid) ++bit;
+    if (bit == tables.classes) invalidSets[tables.classes++] = invalid;
+    tables.high[high] = static_cast<std::int8_t>(tables.high[high] | 1 << bit);
+    for (int low = 0; low < 16; ++low)
+      if (invalid >> low & 1) tables.low[low] = static_cast<std::int8_t>(tables.low[low] | 1 << bit);
+  }
+  return tables;
+}();
+static_assert(kNibbles.classes <= 8, "the classes must fit the eight bits of a byte");
+
+// The digit of an alphabet character is its code plus an offset that depends on its high
+// nibble alone, except for '/', which shares its high nibble with '+' and takes the slot of
+// the nibble below (which holds no alphabet character).
+constexpr std::uint8_t kSlash = '/';
+
+struct RollTable {
+  std::int8_t offset[16];
+};
+
+constexpr int rollSlot(int code) { return (code >> 4) - (code == kSlash ? 1 : 0); }
+
+constexpr RollTable kRoll = [] {
+  RollTable table{};
+  for (int code = 0; code < 256; ++code) {
+    const int digit = kDigitOf[static_cast<std::size_t>(code)];
+    if (digit >= 0) table.offset[rollSlot(code)] = static_cast<std::int8_t>(digit - code);
+  }
+  return table;
+}();
+
+// The vector code below, written out for one character, must give kDigitOf for every code.
+static_assert([] {
+  for (int code = 0; code < 256; ++code) {
+    const bool valid = (kNibbles.low[code & 15] & kNibbles.high[code >> 4]) == 0;
+    const int digit = valid ? static_cast<std::int8_t>(code + kRoll.offset[rollSlot(code)]) : -1;
+    if (digit != kDigitOf[static_cast<std::size_t>(code)]) return false;
+  }
+  return true;
+}(), "the nibble tables must agree with the alphabet");
+
+// kCompact.shuffle[valid]: for two groups whose eight characters have the validity bits
+// `valid`, the byte indices that gather the bytes to keep from [b1 b2 b3 x b1 b2 b3 x]; the
+// k-th byte of a group is kept when its (k+1)-th character is a digit.
+struct CompactTable {
+  std::uint64_t shuffle[256];
+  std::uint8_t count[256];
+};
+
+constexpr CompactTable kCompact = [] {
+  CompactTable table{};
+  for (unsigned valid = 0; valid < 256; ++valid) {
+    // Unused indices have the top bit set (which zeroes a byte) and stay so with 8 added.
+    std::uint64_t shuffle = 0x8080808080808080;
+    unsigned count = 0;
+    for (unsigned source = 0; source < 8; ++source) {
+      if (source % 4 == 3 || !(valid >> (source + 1) & 1)) continue;
+      shuffle &= ~(std::uint64_t{0xFF} << 8 * count);
+      shuffle |= std::uint64_t{source} << 8 * count;
+      ++count;
+    }
+    table.shuffle[valid] = shuffle;
+    table.count[valid] = static_cast<std::uint8_t>(count);
+  }
+  return table;
+}();
+
+struct Digits {
+  __m256i values;  // the digit of each character; garbage where it is not in the alphabet
+  __m256i valid;   // 0xFF where the character is in the alphabet
+};
+
+Digits lookUp(__m256i chars) {
+  const __m256i lowNibbles = _mm256_and_si256(chars, _mm256_set1_epi8(0x0F));
+  const __m256i highNibbles = _mm256_and_si256(_mm256_srli_epi32(chars, 4), _mm256_set1_epi8(0x0F));
+  const __m256i shared = _mm256_and_si256(_mm256_shuffle_epi8(loadTable16(kNibbles.low), lowNibbles),
+                                          _mm256_shuffle_epi8(loadTable16(kNibbles.high), highNibbles));
+  const __m256i isSlash = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8(static_cast<char>(kSlash)));
+  const __m256i offsets = _mm256_shuffle_epi8(loadTable16(kRoll.offset), _mm256_add_epi8(highNibbles, isSlash));
+  return {_mm256_add_epi8(chars, offsets), _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())};
+}
+
+// d1*64+d2 and d3*64+d4 in the 16-bit halves of each group's lane, for digits -1..63.
+__m256i pairsOf(__m256i digits) { return _mm256_maddubs_epi16(_mm256_set1_epi16(0x0140), digits); }
+
+// Eight groups of valid digits to 24 bytes at dst; writes 32.
+void storeWholeGroups(__m256i digits, char* dst) {
+  const __m256i groups = _mm256_madd_epi16(pairsOf(digits), _mm256_set1_epi32(0x00011000));
+  const __m256i packed = _mm256_shuffle_epi8(
+      groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                               2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                      _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7)));
+}
+
+// Eight groups of digits that may be -1, by the exact rules: each byte is the low eight bits
+// of floor((earlier * 64 + later) / 2^s) and is kept only when its later digit is not -1.
+// Writes up to 8 bytes past the result; returns the bytes kept.
+std::size_t storeGroupsExactly(__m256i digits, unsigned valid, char* dst) {
+  const __m256i pairs = pairsOf(digits);
+  const __m256i middle = pairsOf(_mm256_srli_epi32(digits, 8));  // d2*64+d3 in the low half
+  // Lane bytes b1 b2 b3 x: (d1*64+d2) >> 4, (d2*64+d3) >> 2, d3*64+d4.
+  const __m256i firstThird = _mm256_blend_epi16(_mm256_srli_epi16(pairs, 4), pairs, 0xAA);
+  const __m256i bytes =
+      _mm256_blendv_epi8(firstThird, _mm256_slli_epi16(middle, 6), _mm256_set1_epi32(0x0000FF00));
+
+  const unsigned v0 = valid & 0xFF, v1 = valid >> 8 & 0xFF, v2 = valid >> 16 & 0xFF, v3 = valid >> 24;
+  constexpr std::uint64_t kNextHalf = 0x0808080808080808;
+  const __m256i shuffle = _mm256_setr_epi64x(
+      static_cast<long long>(kCompact.shuffle[v0]), static_cast<long long>(kCompact.shuffle[v1] + kNextHalf),
+      static_cast<long long>(kCompact.shuffle[v2]), static_cast<long long>(kCompact.shuffle[v3] + kNextHalf));
+  const __m256i kept = _mm256_shuffle_epi8(bytes, shuffle);
+  const __m128i low = _mm256_castsi256_si128(kept);
+  const __m128i high = _mm256_extracti128_si256(kept, 1);
+
+  char* out = dst;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+  out += kCompact.count[v0];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(low, low));
+  out += kCompact.count[v1];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
+  out += kCompact.count[v2];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(high, high));
+  out += kCompact.count[v3];
+  return static_cast<std::size_t>(out - dst);
+}
+
+}  // namespace
+
+Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out) {
+  Progress done;
+  // Each step reads 28 bytes (the last four belong to the next step) and writes 32.
+  for (; done.read + 28 <= length; done.read += 24, done.written += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written), charactersOf(digitsOf(in + done.read)));
+  return done;
+}
+
+Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out) {
+  Progress done;
+  // A step reads 32 characters and writes at most 32 bytes, so it runs only while that much
+  // room is left of the 3 * ceil(length / 4) the caller provides.
+  const std::size_t room = (length + 3) / 4 * 3;
+  for (; done.read + 32 <= length && done.written + 32 <= room; done.read += 32) {
+    const Digits digits = lookUp(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read)));
+    const auto valid = static_cast<unsigned>(_mm256_movemask_epi8(digits.valid));
+    if (valid == 0xFFFFFFFF) {
+      storeWholeGroups(digits.values, out + done.written);
+      done.written += 24;
+    } else {
+      const __m256i exact = _mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, digits.valid);
+      done.written += storeGroupsExactly(exact, valid, out + done.written);
+    }
+  }
+  return done;
+}
+
+}  // namespace codec

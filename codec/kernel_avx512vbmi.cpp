@@ -1,0 +1,130 @@
+// The AVX-512 VBMI block loops: 48 bytes to 64 characters, 64 characters to up to 48 bytes.
+// Byte permutes over a whole register (VBMI) do the table lookups, VBMI2's byte compress
+// drops the bytes whose later digit is -1.
+//
+// This file is compiled with AVX-512 and BMI2 enabled. Everything in it stays in an anonymous
+// namespace and uses plain arrays at run time, so that no inline function shared with other
+// files is emitted here with those instructions in it.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 headers start results from a self-initialised "undefined" register and then
+// warn about it where the intrinsics are inlined (GCC bug 105593).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/alphabet.h"
+#include "codec/simd_blocks.h"
+
+namespace codec {
+namespace {
+
+struct alignas(64) ByteTable {
+  std::int8_t bytes[128];
+};
+
+// Bytes 0..63: the alphabet, indexed by digit. Bytes 0..127: the digit of each code below 128.
+constexpr ByteTable kAlphabetTable = [] {
+  ByteTable table{};
+  for (std::size_t digit = 0; digit < 64; ++digit) table.bytes[digit] = static_cast<std::int8_t>(kAlphabet[digit]);
+  return table;
+}();
+
+constexpr ByteTable kDigitTable = [] {
+  ByteTable table{};
+  for (std::size_t code = 0; code < 128; ++code) table.bytes[code] = kDigitOf[code];
+  return table;
+}();
+
+// Index tables for byte permutes, built by `at(k)` for k = 0..63.
+template <class At>
+constexpr ByteTable permute(At at) {
+  ByteTable table{};
+  for (int k = 0; k < 64; ++k) table.bytes[k] = static_cast<std::int8_t>(at(k));
+  return table;
+}
+
+// Each 32-bit lane gets the bytes b1 b0 b2 b1 of its 3-byte group.
+constexpr ByteTable kSpreadGroups = permute([](int k) {
+  constexpr int kFromGroup[4] = {1, 0, 2, 1};
+  return k / 4 * 3 + kFromGroup[k % 4];
+});
+
+// The three bytes of each group's 24-bit value, most significant first.
+constexpr ByteTable kPackGroups = permute([](int k) { return k < 48 ? k / 3 * 4 + 2 - k % 3 : 0; });
+
+// From two registers: b1 at byte 0 of each lane of the first, b2 at byte 0 of each lane of the
+// second (index 64 and up), b3 at byte 2 of the first.
+constexpr ByteTable kPickExact = permute([](int k) {
+  constexpr int kFrom[3] = {0, 64, 2};
+  return k < 48 ? k / 3 * 4 + kFrom[k % 3] : 0;
+});
+
+__m512i load(const ByteTable& table, std::size_t half = 0) {
+  return _mm512_load_si512(table.bytes + 64 * half);
+}
+
+// With the lane bytes b1 b0 b2 b1 (little-endian), the four digits lie at bits 10, 4, 22 and
+// 16 of the lane, 32 more for the second lane of each 64-bit word.
+constexpr long long kDigitBitOffsets = 0x3036242A1016040A;
+
+}  // namespace
+
+Progress encodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, char* out) {
+  const __m512i spread = load(kSpreadGroups);
+  const __m512i alphabet = load(kAlphabetTable);
+  const __m512i offsets = _mm512_set1_epi64(kDigitBitOffsets);
+  Progress done;
+  // Each step reads 64 bytes (the last 16 belong to the next step) and writes 64.
+  for (; done.read + 64 <= length; done.read += 48, done.written += 64) {
+    const __m512i lanes = _mm512_permutexvar_epi8(spread, _mm512_loadu_si512(in + done.read));
+    // Picked 8-bit fields carry two bits above the digit; the lookup reads only six.
+    const __m512i digits = _mm512_multishift_epi64_epi8(offsets, lanes);
+    _mm512_storeu_si512(out + done.written, _mm512_permutexvar_epi8(digits, alphabet));
+  }
+  return done;
+}
+
+Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, char* out) {
+  const __m512i digitsLow = load(kDigitTable, 0);
+  const __m512i digitsHigh = load(kDigitTable, 1);
+  const __m512i pack = load(kPackGroups);
+  const __m512i pick = load(kPickExact);
+  const __m512i weights = _mm512_set1_epi16(0x0140);  // d1*64+d2 and d3*64+d4 per lane
+  const __m512i shiftFirst = _mm512_set1_epi32(4);    // (d1*64+d2) >> 4, d3*64+d4 as it is
+  Progress done;
+  // A step reads 64 characters and writes 64 bytes (at most 48 of them the result), so it runs
+  // only while that much room is left of the 3 * ceil(length / 4) the caller provides.
+  const std::size_t room = (length + 3) / 4 * 3;
+  for (; done.read + 64 <= length && done.written + 64 <= room; done.read += 64) {
+    const __m512i chars = _mm512_loadu_si512(in + done.read);
+    // The table covers codes 0..127; a code of 128 or more, or a table entry of -1, sets the
+    // top bit of chars | digits.
+    __m512i digits = _mm512_permutex2var_epi8(digitsLow, chars, digitsHigh);
+    const __mmask64 invalid = _mm512_movepi8_mask(_mm512_or_si512(chars, digits));
+    char* dst = out + done.written;
+    if (invalid == 0) {
+      const __m512i pairs = _mm512_maddubs_epi16(weights, digits);
+      const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+      _mm512_storeu_si512(dst, _mm512_permutexvar_epi8(pack, groups));
+      done.written += 48;
+      continue;
+    }
+    // Digits that may be -1, by the exact rules: each byte is the low eight bits of
+    // floor((earlier * 64 + later) / 2^s), kept only when its later digit is not -1.
+    digits = _mm512_mask_mov_epi8(digits, invalid, _mm512_set1_epi8(-1));
+    const __m512i pairs = _mm512_maddubs_epi16(weights, digits);
+    const __m512i middle = _mm512_maddubs_epi16(weights, _mm512_srli_epi32(digits, 8));  // d2*64+d3
+    const __m512i bytes = _mm512_permutex2var_epi8(_mm512_srlv_epi16(pairs, shiftFirst), pick,
+                                                   _mm512_srli_epi16(middle, 2));
+    // Bit 3g+k of `kept` is the validity of character 4g+k+1: the later digit of byte k.
+    const __mmask64 kept = _pext_u64(~invalid, 0xEEEEEEEEEEEEEEEE);
+    _mm512_storeu_si512(dst, _mm512_maskz_compress_epi8(kept, bytes));
+    done.written += static_cast<std::size_t>(_mm_popcnt_u64(kept));
+  }
+  return done;
+}
+
+}  // namespace codec

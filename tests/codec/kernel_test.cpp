@@ -1,0 +1,136 @@
+// Every codec kernel, pinned in turn, against the scalar loops and the oracle. Lengths run
+// past three blocks of the widest kernel, so each block loop meets every way of handing over
+// to the scalar loops; characters outside the alphabet are put at every lane position.
+//
+// Inputs and outputs live in heap buffers of exactly the allowed size, so that under
+// AddressSanitizer a kernel reading or writing one byte too far fails the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codec/kernels.h"
+#include "codec/oracle.h"
+#include "codec/random_text.h"
+
+namespace codec {
+// Failure messages name the kernel.
+void PrintTo(Kernel kernel, std::ostream* os) { *os << kernelName(kernel); }
+}  // namespace codec
+
+namespace {
+
+using codec::Kernel;
+
+// Three blocks of 64 characters, the widest any kernel takes, and the 1..63 after them.
+constexpr std::size_t kLongest = 4 * 64;
+
+std::string encodeExactly(Kernel kernel, const std::string& text) {
+  const std::vector<unsigned char> in(text.begin(), text.end());
+  std::vector<char> out((4 * text.size() + 2) / 3);
+  const std::size_t written = codec::encodeIntoWith(kernel, in.data(), in.size(), out.data());
+  return {out.data(), written};
+}
+
+std::string decodeExactly(Kernel kernel, const std::string& text) {
+  const std::vector<unsigned char> in(text.begin(), text.end());
+  std::vector<char> out((text.size() + 3) / 4 * 3);
+  const std::size_t written = codec::decodeIntoWith(kernel, in.data(), in.size(), out.data());
+  return {out.data(), written};
+}
+
+class EveryKernel : public testing::TestWithParam<Kernel> {
+ protected:
+  void SetUp() override {
+    const auto& runnable = codec::availableKernels();
+    if (std::find(runnable.begin(), runnable.end(), kernel()) == runnable.end())
+      GTEST_SKIP() << "this CPU cannot run the " << codec::kernelName(kernel()) << " kernel";
+  }
+
+  Kernel kernel() const { return GetParam(); }
+  std::mt19937 rng_{20261212};
+};
+
+TEST_P(EveryKernel, EncodesAndRoundTripsAtEveryLength) {
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    for (int round = 0; round < 3; ++round) {
+      const std::string bytes = codec_test::randomBytes(rng_, length);
+      const std::string encoded = encodeExactly(kernel(), bytes);
+      ASSERT_EQ(encoded, oracle::encode(bytes)) << "length " << length;
+      ASSERT_EQ(codec::encodeWith(kernel(), bytes), encoded) << "length " << length;
+      ASSERT_EQ(decodeExactly(kernel(), encoded), bytes) << "length " << length;
+    }
+  }
+}
+
+// Alphabet characters only, but at every length, so also with a group of one character at the
+// end and with low bits that an encoder would never set.
+TEST_P(EveryKernel, DecodesAlphabetTextAtEveryLength) {
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    const std::string text = codec_test::randomText(rng_, length, 0);
+    ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text)) << testing::PrintToString(text);
+    ASSERT_EQ(codec::decodeWith(kernel(), text), oracle::decode(text)) << testing::PrintToString(text);
+  }
+}
+
+// Each of the 192 codes outside the alphabet, alone among alphabet characters, at every
+// position of three blocks and the tail after them.
+TEST_P(EveryKernel, KeepsThePositionOfEveryOtherCodeAtEveryPosition) {
+  const std::string base = codec_test::randomText(rng_, kLongest + 4, 0);
+  for (int code = 0; code < 256; ++code) {
+    const char ch = static_cast<char>(code);
+    if (oracle::charToIndex(std::string(1, ch)) >= 0) continue;
+    for (std::size_t pos = 0; pos < base.size(); ++pos) {
+      std::string text = base;
+      text[pos] = ch;
+      ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text)) << "code " << code << " at " << pos;
+    }
+  }
+}
+
+// From an odd character per block to nothing but them, where every byte formula meets -1.
+TEST_P(EveryKernel, DecodesMixedTextLikeTheOracle) {
+  for (const int othersPercent : {2, 10, 40, 80, 100}) {
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+      const std::string text = codec_test::randomText(rng_, length, othersPercent);
+      ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text)) << testing::PrintToString(text);
+    }
+  }
+}
+
+// Pasted Base64 with its line breaks, which shift the grouping of all that follows them.
+TEST_P(EveryKernel, DecodesLineBrokenBase64LikeTheOracle) {
+  const std::string encoded = oracle::encode(codec_test::randomBytes(rng_, 1500));
+  for (const std::string lineBreak : {"\n", "\r\n"}) {
+    for (const std::size_t lineLength : {64, 76}) {
+      std::string text;
+      for (std::size_t i = 0; i < encoded.size(); i += lineLength)
+        text += encoded.substr(i, lineLength) + lineBreak;
+      ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text))
+          << testing::PrintToString(lineBreak) << " every " << lineLength;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::Values(Kernel::Scalar, Kernel::Avx2, Kernel::Avx512Vbmi),
+                         [](const testing::TestParamInfo<Kernel>& param) {
+                           return std::string(codec::kernelName(param.param));
+                         });
+
+// Says in the test log which kernels this machine could run and which one the codec uses.
+TEST(CodecKernels, ScalarIsAlwaysThereAndTheChosenKernelRunsHere) {
+  const auto& runnable = codec::availableKernels();
+  std::cout << "codec kernels this CPU runs:";
+  for (const Kernel kernel : runnable) std::cout << ' ' << codec::kernelName(kernel);
+  std::cout << "; the codec uses " << codec::kernelName(codec::bestKernel()) << '\n';
+
+  ASSERT_FALSE(runnable.empty());
+  EXPECT_EQ(runnable.front(), Kernel::Scalar);
+  EXPECT_NE(std::find(runnable.begin(), runnable.end(), codec::bestKernel()), runnable.end());
+}
+
+}  // namespace
