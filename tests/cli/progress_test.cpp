@@ -4,10 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "child_process.h"
 #include "cli/progress.h"
@@ -26,43 +27,54 @@ void PrintTo(const ProgressCase& tested, std::ostream* out) { *out << tested.nam
 
 class ProgressBar : public testing::TestWithParam<ProgressCase> {};
 
-// Runs "encode FILE > /dev/null" with standard error on a terminal or a pipe; returns what
-// arrived on standard error.
-std::string standardErrorOf(const std::string& input, bool terminal) {
-  int master = -1;
-  int slave = -1;
-  if (terminal) {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    EXPECT_GE(master, 0);
-    EXPECT_EQ(::grantpt(master), 0);
-    EXPECT_EQ(::unlockpt(master), 0);
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  } else {
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    master = fds[0];
-    slave = fds[1];
-  }
+// The two ends of what the child's standard error is: a pseudo-terminal or a pipe.
+struct Channel {
+  int reader = -1;
+  int writer = -1;
+};
+
+Channel openTerminal() {
+  Channel channel;
+  channel.reader = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (channel.reader < 0 || ::grantpt(channel.reader) != 0 || ::unlockpt(channel.reader) != 0) return channel;
+  channel.writer = ::open(::ptsname(channel.reader), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return channel;
+}
+
+Channel openPipe() {
+  int fds[2] = {-1, -1};
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+  return {fds[0], fds[1]};
+}
+
+// Runs "encode FILE > /dev/null" with standard error on `channel`; returns what arrived.
+std::string standardErrorOf(const std::string& input, Channel channel) {
   const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  ChildProcess child({"encode", input}, 0, devNull, slave);
-  ::close(slave);
+  ChildProcess child({"encode", input}, 0, devNull, channel.writer);
+  ::close(channel.writer);
   ::close(devNull);
   std::string received;
   char buffer[4096];
   ssize_t got = 0;
   // A terminal reports EIO once the child, its last user, has gone.
-  while ((got = ::read(master, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(got));
-  ::close(master);
+  while ((got = ::read(channel.reader, buffer, sizeof buffer)) > 0)
+    received.append(buffer, static_cast<std::size_t>(got));
+  ::close(channel.reader);
   EXPECT_EQ(child.wait().status, 0);
   return received;
 }
 
 TEST_P(ProgressBar, ShowsOnlyOnATerminalForLargeInputs) {
+  const Channel channel = GetParam().terminal ? openTerminal() : openPipe();
+  if (channel.writer < 0) {
+    if (channel.reader >= 0) ::close(channel.reader);
+    GTEST_SKIP() << "no pseudo-terminal or pipe available: " << std::strerror(errno);
+  }
   TempDir dir;
   const std::string input = dir.file("zeros");
   writeFile(input, "");
   std::filesystem::resize_file(input, GetParam().size);
-  const std::string err = standardErrorOf(input, GetParam().terminal);
+  const std::string err = standardErrorOf(input, channel);
   if (!GetParam().barExpected) {
     EXPECT_EQ(err, "");
     return;
