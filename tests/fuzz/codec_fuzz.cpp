@@ -1,12 +1,14 @@
-// Arbitrary bytes through both directions of the codec: the fast code must agree with the
+// Arbitrary bytes through both directions of the codec: every kernel must agree with the
 // plain oracle, encoding must round-trip, and output lengths must follow their formulas.
+// The first input byte picks the kernel among those this CPU runs; the rest is the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "codec/base64.h"
+#include "codec/kernels.h"
 #include "codec/oracle.h"
 
 namespace {
@@ -15,18 +17,36 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// Results written into buffers of exactly the allowed size, so that AddressSanitizer sees a
+// kernel writing one byte too far.
+std::string encodeExactly(codec::Kernel kernel, std::string_view text) {
+  std::vector<char> out((4 * text.size() + 2) / 3);
+  const std::size_t written = codec::encodeIntoWith(
+      kernel, reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data());
+  check(written == out.size());
+  return {out.data(), written};
+}
+
+std::string decodeExactly(codec::Kernel kernel, std::string_view text) {
+  std::vector<char> out((text.size() + 3) / 4 * 3);
+  const std::size_t written = codec::decodeIntoWith(
+      kernel, reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data());
+  check(written <= out.size());
+  return {out.data(), written};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const auto& kernels = codec::availableKernels();
+  const codec::Kernel kernel = kernels[data[0] % kernels.size()];
+  // The text ends where libFuzzer's buffer ends, so reading past it is caught too.
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const std::string encoded = codec::base64_encodetest2(input);
+  const std::string encoded = encodeExactly(kernel, input);
   check(encoded == oracle::encode(input));
-  check(encoded.size() == (4 * size + 2) / 3);
-  check(codec::base64_decodeTest2(encoded) == input);
-
-  const std::string decoded = codec::base64_decodeTest2(input);
-  check(decoded == oracle::decode(input));
-  check(decoded.size() <= (size + 3) / 4 * 3);
+  check(decodeExactly(kernel, encoded) == input);
+  check(decodeExactly(kernel, input) == oracle::decode(input));
   return 0;
 }
