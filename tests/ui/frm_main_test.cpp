@@ -1,4 +1,5 @@
 // The real window, driven as a user drives it: clicks, keys and the About box.
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
@@ -83,6 +84,26 @@ class FrmMainTest : public QObject {
   void labelsAreBuddiesOfTheirBoxes() {
     QCOMPARE(child<QLabel>("Label1")->buddy(), upper());
     QCOMPARE(child<QLabel>("Label2")->buddy(), lower());
+  }
+
+  void screenReaderSeesNamedBoxesAndTheirText_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("upper") << "txtDecrypt" << "Decrypted:";
+    QTest::newRow("lower") << "txtEncrypt" << "Encrypted:";
+  }
+  void screenReaderSeesNamedBoxesAndTheirText() {
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+    auto* widget = child<ui::TextBox>(box.toLatin1().constData());
+    widget->setText("caf\xE9 \x80");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY(accessible->textInterface() != nullptr);
+    QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
+             QStringLiteral("caf\u00E9 \u20AC"));
   }
 
   void menuBarHoldsOnlyAbout() {
