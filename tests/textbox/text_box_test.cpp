@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -58,6 +60,20 @@ class TextBoxTest : public QObject {
   void focusedBoxShowsCaret();
   void standardKeysUndoRedoSelectAll();
   void textChangedAndPlainTextProperty();
+  void keyboardMoves_data();
+  void keyboardMoves();
+  void upDownKeepTheColumn();
+  void clipboardRoundTripKeepsBytes();
+  void pasteConvertsIntoCodePage();
+  void mouseSelects();
+  void contextMenuHasStandardActions();
+  void contextMenuActionsWork();
+  void contextMenuEventPopsUpMenu();
+  void inputMethodCommitEntersCodePage();
+  void longLineWrapsAndScrollsToCaret();
+  void lineBreaksStartRows();
+  void controlCodesAreVisible_data();
+  void controlCodesAreVisible();
 
  private:
   std::unique_ptr<QWidget> window_;
@@ -85,8 +101,9 @@ void TextBoxTest::cleanup() { window_.reset(); }
 
 void TextBoxTest::keepsEveryByte_data() {
   QTest::addColumn<std::string>("bytes");
-  QTest::newRow("all 256 codes") << allCodes();
-  QTest::newRow("all codes reversed") << std::string(allCodes().rbegin(), allCodes().rend());
+  const std::string all = allCodes();
+  QTest::newRow("all 256 codes") << all;
+  QTest::newRow("all codes reversed") << std::string(all.rbegin(), all.rend());
   QTest::newRow("line ends") << "a\rb\r\nc\nd\n\re\r\r\n\n"s;
   QTest::newRow("NUL and NBSP") << "\0\xA0\0 \xA0\t\0"s;
   QTest::newRow("only CR LF") << "\r\n\r\n"s;
@@ -235,6 +252,235 @@ void TextBoxTest::standardKeysUndoRedoSelectAll() {
   QCOMPARE(box_->text(), "x"s);
   pressStandardKey(box_, QKeySequence::Undo);
   QCOMPARE(box_->text(), "start abc"s);
+}
+
+using Key = QKeySequence::StandardKey;
+Q_DECLARE_METATYPE(QKeySequence::StandardKey)
+
+void TextBoxTest::keyboardMoves_data() {
+  QTest::addColumn<std::string>("text");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<Key>("key");
+  QTest::addColumn<int>("anchor");
+  QTest::addColumn<int>("caret");
+  const std::string words = "foo bar\r\nfoo qux";  // lines alike, so columns line up
+  QTest::newRow("next word") << words << 0 << Key::MoveToNextWord << 4 << 4;
+  QTest::newRow("previous word") << words << 6 << Key::MoveToPreviousWord << 4 << 4;
+  QTest::newRow("select next word") << words << 0 << Key::SelectNextWord << 0 << 4;
+  QTest::newRow("select previous char over CR LF") << words << 9 << Key::SelectPreviousChar << 9 << 7;
+  QTest::newRow("end of line stops before CR LF") << words << 1 << Key::MoveToEndOfLine << 7 << 7;
+  QTest::newRow("select to start of line") << words << 12 << Key::SelectStartOfLine << 12 << 9;
+  QTest::newRow("end of document") << words << 0 << Key::MoveToEndOfDocument << 16 << 16;
+  QTest::newRow("select to start of document") << words << 12 << Key::SelectStartOfDocument << 12 << 0;
+  QTest::newRow("next line") << words << 2 << Key::MoveToNextLine << 11 << 11;
+  QTest::newRow("select previous line") << words << 11 << Key::SelectPreviousLine << 11 << 2;
+}
+
+void TextBoxTest::keyboardMoves() {
+  QFETCH(std::string, text);
+  QFETCH(int, from);
+  QFETCH(Key, key);
+  QFETCH(int, anchor);
+  QFETCH(int, caret);
+  box_->setText(text);
+  box_->setCursorPosition(static_cast<std::size_t>(from));
+  pressStandardKey(box_, key);
+  QCOMPARE(box_->anchorPosition(), static_cast<std::size_t>(anchor));
+  QCOMPARE(box_->cursorPosition(), static_cast<std::size_t>(caret));
+}
+
+void TextBoxTest::upDownKeepTheColumn() {
+  box_->setText("abcdef\nab\nabcdef"s);
+  box_->setCursorPosition(5);
+  QTest::keyClick(box_, Qt::Key_Down);
+  QCOMPARE(box_->cursorPosition(), 9u);  // the short line's end
+  QTest::keyClick(box_, Qt::Key_Down);
+  QCOMPARE(box_->cursorPosition(), 15u);  // back in the first column
+  QTest::keyClick(box_, Qt::Key_Up, Qt::ShiftModifier);
+  QCOMPARE(box_->anchorPosition(), 15u);
+  QCOMPARE(box_->cursorPosition(), 9u);
+}
+
+void TextBoxTest::clipboardRoundTripKeepsBytes() {
+  const std::string bytes = "a\r\nb\rc\nd\0e\xA0\x80\x81\t"s;
+  box_->setText(bytes);
+  pressStandardKey(box_, Key::SelectAll);
+  pressStandardKey(box_, Key::Copy);
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           QStringLiteral("a\r\nb\rc\nd") + QChar(0) + QStringLiteral("e\u00A0€\u0081\t"));
+  pressStandardKey(box_, Key::Cut);
+  QCOMPARE(box_->text(), ""s);
+  pressStandardKey(box_, Key::Paste);
+  QCOMPARE(box_->text(), bytes);
+  pressStandardKey(box_, Key::Paste);
+  QCOMPARE(box_->text(), bytes + bytes);
+}
+
+void TextBoxTest::pasteConvertsIntoCodePage() {
+  box_->setText("[]"s);
+  box_->setCursorPosition(1);
+  QGuiApplication::clipboard()->setText(QStringLiteral("a中😀€\r\n"));
+  box_->paste();
+  QCOMPARE(box_->text(), "[a??\x80\r\n]"s);
+  QCOMPARE(box_->cursorPosition(), 7u);
+}
+
+void TextBoxTest::mouseSelects() {
+  box_->setText("alpha beta gamma\nsecond line"s);
+  QWidget* vp = box_->viewport();
+  const auto at = [&](std::size_t offset) {
+    const QRect r = box_->characterRect(offset);
+    return QPoint(r.left() + 1, r.center().y());
+  };
+  QTest::mousePress(vp, Qt::LeftButton, {}, at(1));
+  QTest::mouseMove(vp, at(8));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, at(8));
+  QCOMPARE(box_->selectedText(), "lpha be"s);
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(12));
+  QCOMPARE(box_->selectedText(), "lpha beta g"s);
+  QTest::mouseDClick(vp, Qt::LeftButton, {}, at(7));
+  QCOMPARE(box_->selectedText(), "beta"s);
+  QTest::mouseClick(vp, Qt::LeftButton, {}, at(7));  // the third click of a triple click
+  QCOMPARE(box_->selectedText(), "alpha beta gamma\n"s);
+  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+  QTest::mouseClick(vp, Qt::LeftButton, {}, at(20));
+  QVERIFY(!box_->hasSelectedText());
+  QCOMPARE(box_->cursorPosition(), 20u);
+}
+
+void TextBoxTest::contextMenuHasStandardActions() {
+  box_->setText("abc"s);
+  std::unique_ptr<QMenu> menu(box_->createStandardContextMenu());
+  QStringList names;
+  QStringList enabled;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    names << a->objectName();
+    if (a->isEnabled()) enabled << a->objectName();
+  }
+  QCOMPARE(names, QStringList({"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste",
+                               "edit-delete", "select-all"}));
+  QGuiApplication::clipboard()->clear();
+  menu.reset(box_->createStandardContextMenu());
+  enabled.clear();
+  for (QAction* a : menu->actions()) {
+    if (!a->isSeparator() && a->isEnabled()) enabled << a->objectName();
+  }
+  QCOMPARE(enabled, QStringList({"select-all"}));
+  box_->setSelection(0, 2);
+  QTest::keyClicks(box_, "x");
+  QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+  box_->setSelection(0, 1);
+  menu.reset(box_->createStandardContextMenu());
+  enabled.clear();
+  for (QAction* a : menu->actions()) {
+    if (!a->isSeparator() && a->isEnabled()) enabled << a->objectName();
+  }
+  QCOMPARE(enabled, QStringList({"edit-undo", "edit-cut", "edit-copy", "edit-paste",
+                                 "edit-delete", "select-all"}));
+}
+
+namespace {
+void trigger(ui::TextBox* box, const char* name) {
+  std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+  QAction* action = menu->findChild<QAction*>(QLatin1String(name));
+  QVERIFY2(action != nullptr && action->isEnabled(), name);
+  action->trigger();
+}
+}  // namespace
+
+void TextBoxTest::contextMenuActionsWork() {
+  box_->setText("one two"s);
+  trigger(box_, "select-all");
+  QCOMPARE(box_->selectedText(), "one two"s);
+  box_->setSelection(0, 4);
+  trigger(box_, "edit-copy");
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one "));
+  trigger(box_, "edit-cut");
+  QCOMPARE(box_->text(), "two"s);
+  box_->setCursorPosition(3);
+  trigger(box_, "edit-paste");
+  QCOMPARE(box_->text(), "twoone "s);
+  box_->setSelection(0, 3);
+  trigger(box_, "edit-delete");
+  QCOMPARE(box_->text(), "one "s);
+  trigger(box_, "edit-undo");
+  QCOMPARE(box_->text(), "twoone "s);
+  trigger(box_, "edit-redo");
+  QCOMPARE(box_->text(), "one "s);
+}
+
+void TextBoxTest::contextMenuEventPopsUpMenu() {
+  box_->setText("abc"s);
+  const QPoint pos = box_->viewport()->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, box_->viewport()->mapToGlobal(pos));
+  QApplication::sendEvent(box_->viewport(), &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QVERIFY(menu != nullptr);
+  QAction* selectAll = menu->findChild<QAction*>(QStringLiteral("select-all"));
+  QVERIFY(selectAll != nullptr);
+  selectAll->trigger();
+  menu->close();
+  QCOMPARE(box_->selectedText(), "abc"s);
+}
+
+void TextBoxTest::inputMethodCommitEntersCodePage() {
+  QInputMethodEvent event(QString(), {});
+  event.setCommitString(QStringLiteral("é中€"));
+  QApplication::sendEvent(box_, &event);
+  QCOMPARE(box_->text(), "\xE9?\x80"s);
+  QCOMPARE(box_->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("é?€"));
+  QCOMPARE(box_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+}
+
+void TextBoxTest::longLineWrapsAndScrollsToCaret() {
+  std::string line(20000, 'A');
+  for (std::size_t i = 0; i < line.size(); ++i) line[i] = "QUJDRA=="[i % 8];
+  box_->setText(line);
+  const QScrollBar* bar = box_->verticalScrollBar();
+  QVERIFY(bar->maximum() > 10);
+  QCOMPARE(bar->value(), 0);
+  pressStandardKey(box_, Key::MoveToEndOfDocument);
+  QCOMPARE(box_->cursorPosition(), line.size());
+  QCOMPARE(bar->value(), bar->maximum());
+  QVERIFY(box_->viewport()->rect().contains(box_->cursorRect()));
+  // Rows fill the width: every character lies inside the viewport.
+  for (std::size_t offset = line.size() - 200; offset < line.size(); offset += 7) {
+    QVERIFY(box_->viewport()->rect().contains(box_->characterRect(offset)));
+  }
+  QTest::keyClicks(box_, "xyz");
+  QCOMPARE(box_->text(), line + "xyz");
+  QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TextBoxTest::lineBreaksStartRows() {
+  box_->setText("a\r\nb\rc\nd"s);
+  const int row0 = box_->characterRect(0).top();
+  QVERIFY(box_->characterRect(3).top() > row0);                      // after CR LF
+  QCOMPARE(box_->characterRect(4).top(), box_->characterRect(3).top());  // lone CR stays
+  QVERIFY(box_->characterRect(7).top() > box_->characterRect(5).top());  // after LF
+}
+
+void TextBoxTest::controlCodesAreVisible_data() {
+  QTest::addColumn<int>("code");
+  for (const int code : {0x00, 0x01, 0x0D, 0x1B, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD}) {
+    QTest::addRow("0x%02X", code) << code;
+  }
+}
+
+void TextBoxTest::controlCodesAreVisible() {
+  QFETCH(int, code);
+  box_->setText(std::string(1, static_cast<char>(code)) + "  ");
+  other_->setFocus();  // no caret in the picture
+  const QRect r = box_->characterRect(0);
+  QVERIFY(r.width() > 1);
+  const QImage image = box_->viewport()->grab().toImage();
+  const QColor base = box_->palette().color(QPalette::Base);
+  bool inked = false;
+  for (int y = r.top(); y <= r.bottom() && !inked; ++y) {
+    for (int x = r.left(); x <= r.right() && !inked; ++x) inked = image.pixelColor(x, y) != base;
+  }
+  QVERIFY(inked);
 }
 
 QTEST_MAIN(TextBoxTest)

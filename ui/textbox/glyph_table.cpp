@@ -31,12 +31,13 @@ GlyphTable::GlyphTable(const QFont& font) : font_(font), small_(font) {
   for (int c = 0; c < 256; ++c) {
     const auto code = static_cast<unsigned char>(c);
     Glyph& g = glyphs_[code];
-    const char32_t ch = standIn(code);
+    char32_t ch = standIn(code);
+    if (ch != code_page::toUnicode(code) && !fm.inFontUcs4(ch)) ch = 0;  // no control picture
     const QString s = ch != 0 ? QString::fromUcs4(&ch, 1) : QString();
     qreal advance = s.isEmpty() ? 0 : fm.horizontalAdvance(s);
     if (advance <= 0) {  // no picture, or one the font draws with no width
       g.boxed = true;
-      g.text.setText(QString::number(c, 16).toUpper());
+      g.text.setText(QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')).toUpper());
       g.text.prepare({}, small_);
       advance = sm.horizontalAdvance(g.text.text()) + 2 * kBoxPadding + 2;
     } else {

@@ -1,7 +1,7 @@
 // How each of the 256 codes is drawn in a font: its advance and its picture. Codes that would
 // be invisible get a stand-in, so no character is ever hidden: control codes their Unicode
-// control pictures (␀ ␍ ␡ ...), and codes the font draws with no width a small box with the
-// code in hex. TAB, LF and the CR of a CR LF draw nothing.
+// control pictures (␀ ␍ ␡ ...) where the font has them, and otherwise, like codes the font
+// draws with no width, a small box with the code in hex. TAB, LF and the CR of a CR LF draw nothing.
 #pragma once
 
 #include <QFont>
