@@ -11,7 +11,11 @@ inline constexpr std::string_view kStandardStream = "-";
 
 // The name of a path in a message: quoted, or the stream's own name for "-".
 inline std::string displayName(std::string_view path, std::string_view streamName) {
-  return path == kStandardStream ? std::string(streamName) : "'" + std::string(path) + "'";
+  if (path == kStandardStream) return std::string(streamName);
+  std::string quoted;
+  quoted.reserve(path.size() + 2);
+  quoted.append(1, '\'').append(path).append(1, '\'');
+  return quoted;
 }
 
 }  // namespace cli
