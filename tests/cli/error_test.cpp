@@ -2,6 +2,7 @@
 // names the file and the reason; a failed or interrupted conversion leaves an existing
 // output file as it was and no temporary file behind.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,8 +77,17 @@ class IoError : public testing::Test {
     EXPECT_EQ(dir_.names(), before_);
   }
 
-  // Root passes permission checks, so those cases cannot fail for it.
-  static bool permissionsApply() { return ::geteuid() != 0; }
+  // Root passes permission checks; run as root, the child gives up its rights first (and
+  // the test directory lets others in), so that the checks apply to it as to anyone.
+  Result runWithoutRootRights(const std::vector<std::string>& args) {
+    if (::geteuid() != 0) return run(args);
+    return runRedirected(args, {}, [] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+      if (::access(B64ED_CLI, X_OK) != 0) ::_exit(kUnreachable);
+    });
+  }
+  // The exit status of a child that, without root's rights, cannot run the program at all.
+  static constexpr int kUnreachable = 77;
 
   TempDir dir_;
   std::vector<std::string> before_;
@@ -95,10 +105,11 @@ TEST_F(IoError, InputIsADirectory) {
 }
 
 TEST_F(IoError, InputNotReadable) {
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(dir_.file("in").c_str(), 0200), 0);
-  if (!permissionsApply()) GTEST_SKIP() << "running as root";
-  expectFailure(run({"encode", dir_.file("in"), "-o", precious()}),
-                "cannot open '" + dir_.file("in") + "': Permission denied");
+  const Result result = runWithoutRootRights({"encode", dir_.file("in"), "-o", precious()});
+  if (result.exit.status == kUnreachable) GTEST_SKIP() << "the program is out of reach of other users";
+  expectFailure(result, "cannot open '" + dir_.file("in") + "': Permission denied");
 }
 
 TEST_F(IoError, OutputDirectoryMissing) {
@@ -114,9 +125,10 @@ TEST_F(IoError, OutputIsADirectory) {
 
 TEST_F(IoError, OutputDirectoryNotWritable) {
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
-  if (!permissionsApply()) GTEST_SKIP() << "running as root";
-  expectFailure(run({"encode", dir_.file("in"), "-o", precious()}),
-                "cannot write '" + precious() + "': Permission denied");
+  ASSERT_EQ(::chmod(dir_.file("in").c_str(), 0644), 0);
+  const Result result = runWithoutRootRights({"encode", dir_.file("in"), "-o", precious()});
+  if (result.exit.status == kUnreachable) GTEST_SKIP() << "the program is out of reach of other users";
+  expectFailure(result, "cannot write '" + precious() + "': Permission denied");
 }
 
 TEST_F(IoError, DiskFullThroughOutputOption) {
