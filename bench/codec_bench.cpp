@@ -1,18 +1,24 @@
-// Codec throughput in input bytes per second, beside memcpy of the same size in the same run.
+// Codec throughput in input bytes per second for every kernel this CPU runs, beside memcpy of
+// the same size in the same run:
 //   build/release/bench/codec_bench --benchmark_repetitions=5
 //     --benchmark_report_aggregates_only=true --benchmark_format=json | bench/ratios.py
+//
+// "new" runs return a fresh std::string each call, as the public functions do (so a large
+// result pays for its page faults); "into" runs write into one reused buffer, as memcpy does.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "codec/base64.h"
+#include "codec/kernels.h"
 
 namespace {
 
-enum class Input { RandomBytes, Base64, Base64SpaceEvery77 };
+enum class Input { RandomBytes, Base64, Base64CrLfEvery76 };
 
 std::string makeInput(Input kind, std::size_t size) {
   std::mt19937_64 rng(size);
@@ -21,14 +27,11 @@ std::string makeInput(Input kind, std::size_t size) {
   if (kind == Input::RandomBytes) return bytes;
 
   std::string text = codec::base64_encodetest2(bytes);
-  if (kind == Input::Base64SpaceEvery77) {
-    std::string spaced;
-    spaced.reserve(text.size() + text.size() / 76);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (i % 76 == 75) spaced += ' ';
-      spaced += text[i];
-    }
-    text = std::move(spaced);
+  if (kind == Input::Base64CrLfEvery76) {
+    std::string broken;
+    broken.reserve(text.size() + text.size() / 38);
+    for (std::size_t i = 0; i < text.size(); i += 76) broken.append(text, i, 76).append("\r\n");
+    text = std::move(broken);
   }
   text.resize(size);
   return text;
@@ -42,7 +45,7 @@ const std::string& input(Input kind, std::size_t size) {
   return it->second;
 }
 
-void BM_Memcpy(benchmark::State& state) {
+void memcpyRun(benchmark::State& state) {
   const std::string& source = input(Input::RandomBytes, static_cast<std::size_t>(state.range(0)));
   std::string target(source.size(), '\0');
   for (auto _ : state) {
@@ -53,27 +56,59 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-template <Input kind>
-void BM_Encode(benchmark::State& state) {
+enum class Direction { Encode, Decode };
+enum class Output { New, Into };
+
+void codecRun(benchmark::State& state, codec::Kernel kernel, Direction direction, Input kind, Output output) {
   const std::string& source = input(kind, static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(codec::base64_encodetest2(source));
+  const auto* in = reinterpret_cast<const unsigned char*>(source.data());
+  const std::size_t room =
+      direction == Direction::Encode ? (4 * source.size() + 2) / 3 : (source.size() + 3) / 4 * 3;
+  std::string target(output == Output::Into ? room : 0, '\0');
+  for (auto _ : state) {
+    if (output == Output::New) {
+      benchmark::DoNotOptimize(direction == Direction::Encode ? codec::encodeWith(kernel, source)
+                                                              : codec::decodeWith(kernel, source));
+    } else {
+      benchmark::DoNotOptimize(direction == Direction::Encode
+                                   ? codec::encodeIntoWith(kernel, in, source.size(), target.data())
+                                   : codec::decodeIntoWith(kernel, in, source.size(), target.data()));
+      benchmark::ClobberMemory();
+    }
+  }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-template <Input kind>
-void BM_Decode(benchmark::State& state) {
-  const std::string& source = input(kind, static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(codec::base64_decodeTest2(source));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+void sizes(benchmark::internal::Benchmark* b) { b->Arg(96 << 10)->Arg(64 << 20); }
+
+void registerAll() {
+  benchmark::RegisterBenchmark("BM_Memcpy", memcpyRun)->Apply(sizes);
+  struct Case {
+    const char* name;
+    Direction direction;
+    Input kind;
+  };
+  constexpr Case kCases[] = {{"Encode", Direction::Encode, Input::RandomBytes},
+                             {"Decode", Direction::Decode, Input::Base64},
+                             {"DecodeCrLf76", Direction::Decode, Input::Base64CrLfEvery76}};
+  for (const Output output : {Output::New, Output::Into}) {
+    for (const Case& c : kCases) {
+      for (const codec::Kernel kernel : codec::availableKernels()) {
+        const std::string name = std::string("BM_") + c.name + "/" + std::string(codec::kernelName(kernel)) +
+                                 (output == Output::New ? "/new" : "/into");
+        benchmark::RegisterBenchmark(name.c_str(), codecRun, kernel, c.direction, c.kind, output)->Apply(sizes);
+      }
+    }
+  }
 }
-
-void sizes(benchmark::internal::Benchmark* b) { b->Arg(1 << 10)->Arg(1 << 20)->Arg(64 << 20); }
-
-BENCHMARK(BM_Memcpy)->Apply(sizes);
-BENCHMARK(BM_Encode<Input::RandomBytes>)->Apply(sizes);
-BENCHMARK(BM_Decode<Input::Base64>)->Apply(sizes);
-BENCHMARK(BM_Decode<Input::Base64SpaceEvery77>)->Apply(sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
