@@ -44,6 +44,9 @@ OutputFile::OutputFile(std::string_view path) : name_(displayName(path, "standar
     fd_ = owned_.get();
     return;
   }
+  // Replacing goes through the directory, but a file the user may not write stays as it is,
+  // as it would with "> OUT".
+  if (::access(target.c_str(), W_OK) != 0) throw IoError("cannot write", name_, errno);
   // Replace the file a symbolic link points to, not the link.
   const std::unique_ptr<char, decltype(&std::free)> real(::realpath(target.c_str(), nullptr),
                                                          &std::free);

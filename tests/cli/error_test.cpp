@@ -131,6 +131,15 @@ TEST_F(IoError, OutputDirectoryNotWritable) {
   expectFailure(result, "cannot write '" + precious() + "': Permission denied");
 }
 
+TEST_F(IoError, OutputFileNotWritable) {
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir_.file("in").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(precious().c_str(), 0444), 0);
+  const Result result = runWithoutRootRights({"encode", dir_.file("in"), "-o", precious()});
+  if (result.exit.status == kUnreachable) GTEST_SKIP() << "the program is out of reach of other users";
+  expectFailure(result, "cannot write '" + precious() + "': Permission denied");
+}
+
 TEST_F(IoError, DiskFullThroughOutputOption) {
   expectFailure(run({"encode", dir_.file("in"), "-o", "/dev/full"}),
                 "cannot write '/dev/full': No space left on device");
