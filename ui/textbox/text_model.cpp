@@ -14,6 +14,10 @@ void TextModel::setMetrics(const WrapMetrics& m) {
 void TextModel::setText(std::string bytes) { setText(std::move(bytes), metrics_); }
 
 void TextModel::setText(std::string bytes, const WrapMetrics& m) {
+  // Room to type into, so that the first keystrokes after a huge text arrives do not move
+  // the whole of it.
+  const std::size_t roomy = bytes.size() + bytes.size() / 16 + 64;
+  if (bytes.capacity() < roomy) bytes.reserve(roomy);
   RowLayout rows;
   rows.reset(bytes, m);
   text_ = std::move(bytes);
