@@ -22,7 +22,7 @@ class InputFile {
   std::size_t fill(std::span<char> buffer);
 
   // The size in bytes when the input is a regular file; nothing for pipes and terminals.
-  std::optional<std::uint64_t> size() const { return size_; }
+  [[nodiscard]] std::optional<std::uint64_t> size() const { return size_; }
 
  private:
   UniqueFd owned_;  // empty for standard input

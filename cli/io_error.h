@@ -13,19 +13,13 @@ class IoError : public std::runtime_error {
   // what(): "<action> <file>: <reason>", e.g. "cannot read 'in.txt': No such file or directory".
   IoError(std::string_view action, std::string_view file, int errorNumber)
       : std::runtime_error(std::string(action) + " " + std::string(file) + ": " +
-                           std::generic_category().message(errorNumber)),
-        errorNumber_(errorNumber) {}
-
-  int errorNumber() const { return errorNumber_; }
-
- private:
-  int errorNumber_;
+                           std::generic_category().message(errorNumber)) {}
 };
 
 // The reader of standard output went away (e.g. "| head"): not an error, just the end.
 class BrokenPipe : public std::exception {
  public:
-  const char* what() const noexcept override { return "broken pipe"; }
+  [[nodiscard]] const char* what() const noexcept override { return "broken pipe"; }
 };
 
 }  // namespace cli

@@ -23,6 +23,8 @@ class OutputFile {
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+  OutputFile(OutputFile&&) = delete;
+  OutputFile& operator=(OutputFile&&) = delete;
 
   // Writes all of `bytes`. Throws IoError, or BrokenPipe when the reader has gone.
   void write(std::string_view bytes);

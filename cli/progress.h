@@ -22,6 +22,8 @@ class Progress {
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
+  Progress(Progress&&) = delete;
+  Progress& operator=(Progress&&) = delete;
 
   // `bytes` more of the input have been read; redraws when the percentage changes.
   void advance(std::uint64_t bytes);

@@ -1,10 +1,10 @@
 #include "cli/remove_on_signal.h"
 
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstring>
 

@@ -14,6 +14,8 @@ class RemoveOnSignal {
   ~RemoveOnSignal();
   RemoveOnSignal(const RemoveOnSignal&) = delete;
   RemoveOnSignal& operator=(const RemoveOnSignal&) = delete;
+  RemoveOnSignal(RemoveOnSignal&&) = delete;
+  RemoveOnSignal& operator=(RemoveOnSignal&&) = delete;
 };
 
 }  // namespace cli
