@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -17,6 +18,8 @@
 using namespace std::string_literals;
 
 Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(QKeySequence::StandardKey)
+using Key = QKeySequence::StandardKey;
 
 namespace {
 
@@ -66,6 +69,10 @@ class TextBoxTest : public QObject {
   void clipboardRoundTripKeepsBytes();
   void pasteConvertsIntoCodePage();
   void mouseSelects();
+  void primarySelectionAndMiddleClick();
+  void dropEntersCodePage();
+  void keyboardEdits_data();
+  void keyboardEdits();
   void contextMenuHasStandardActions();
   void contextMenuActionsWork();
   void contextMenuEventPopsUpMenu();
@@ -93,7 +100,8 @@ void TextBoxTest::init() {
   layout->addWidget(button_);
   window_->resize(400, 400);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   box_->setFocus();
 }
 
@@ -254,9 +262,6 @@ void TextBoxTest::standardKeysUndoRedoSelectAll() {
   QCOMPARE(box_->text(), "start abc"s);
 }
 
-using Key = QKeySequence::StandardKey;
-Q_DECLARE_METATYPE(QKeySequence::StandardKey)
-
 void TextBoxTest::keyboardMoves_data() {
   QTest::addColumn<std::string>("text");
   QTest::addColumn<int>("from");
@@ -346,6 +351,63 @@ void TextBoxTest::mouseSelects() {
   QTest::mouseClick(vp, Qt::LeftButton, {}, at(20));
   QVERIFY(!box_->hasSelectedText());
   QCOMPARE(box_->cursorPosition(), 20u);
+}
+
+void TextBoxTest::primarySelectionAndMiddleClick() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->supportsSelection()) QSKIP("this platform has no primary selection");
+  box_->setText("hello world"s);
+  QWidget* vp = box_->viewport();
+  const QRect w = box_->characterRect(6);
+  const QRect end = box_->characterRect(10);
+  QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(w.left() + 1, w.center().y()));
+  QTest::mouseMove(vp, QPoint(end.right() + 20, end.center().y()));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(end.right() + 20, end.center().y()));
+  QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("world"));
+  QTest::mouseClick(vp, Qt::MiddleButton, {}, QPoint(box_->characterRect(0).left() + 1, w.center().y()));
+  QCOMPARE(box_->text(), "worldhello world"s);
+}
+
+void TextBoxTest::dropEntersCodePage() {
+  box_->setText("[]"s);
+  QMimeData mime;
+  mime.setText(QStringLiteral("é中€"));
+  const QRect r = box_->characterRect(1);
+  const QPointF at(r.left() + 1, r.center().y());
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box_->viewport(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box_->viewport(), &drop);
+  QVERIFY(drop.isAccepted());
+  QCOMPARE(box_->text(), "[\xE9?\x80]"s);
+  QCOMPARE(box_->selectedText(), "\xE9?\x80"s);
+}
+
+void TextBoxTest::keyboardEdits_data() {
+  QTest::addColumn<int>("anchor");
+  QTest::addColumn<int>("caret");
+  QTest::addColumn<Key>("key");
+  QTest::addColumn<std::string>("result");
+  // On "one two\r\nthree"
+  QTest::newRow("delete start of word") << 6 << 6 << Key::DeleteStartOfWord << "one o\r\nthree"s;
+  QTest::newRow("delete end of word") << 4 << 4 << Key::DeleteEndOfWord << "one \r\nthree"s;
+  QTest::newRow("delete selection") << 2 << 5 << Key::Delete << "onwo\r\nthree"s;
+  QTest::newRow("delete line break") << 7 << 7 << Key::Delete << "one twothree"s;
+  QTest::newRow("cut selection") << 4 << 11 << Key::Cut << "one ree"s;
+}
+
+void TextBoxTest::keyboardEdits() {
+  QFETCH(int, anchor);
+  QFETCH(int, caret);
+  QFETCH(Key, key);
+  QFETCH(std::string, result);
+  box_->setText("one two\r\nthree"s);
+  box_->setSelection(static_cast<std::size_t>(anchor), static_cast<std::size_t>(caret));
+  pressStandardKey(box_, key);
+  QCOMPARE(box_->text(), result);
+  pressStandardKey(box_, Key::Undo);
+  QCOMPARE(box_->text(), "one two\r\nthree"s);
 }
 
 void TextBoxTest::contextMenuHasStandardActions() {

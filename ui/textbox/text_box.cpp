@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "ui/textbox/glyph_table.h"
@@ -74,6 +76,28 @@ constexpr QKeySequence::StandardKey kOwnKeys[] = {
     QKeySequence::SelectEndOfDocument,
 };
 
+// The primary selection, converted only when another program asks for it, so that selecting
+// in a huge text costs nothing until then; empty once the box or its text changed.
+class PrimarySelection : public QMimeData {
+ public:
+  PrimarySelection(const TextBox* box, std::pair<std::size_t, std::size_t> range)
+      : box_(box), range_(range), generation_(box->generation()) {}
+  QStringList formats() const override { return {kPlain}; }
+  bool hasFormat(const QString& format) const override { return format == kPlain; }
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType) const override {
+    if (format != kPlain || box_.isNull() || box_->generation() != generation_) return {};
+    return toQString(std::string_view(box_->text()).substr(range_.first, range_.second - range_.first));
+  }
+
+ private:
+  inline static const QString kPlain = QStringLiteral("text/plain");
+  QPointer<const TextBox> box_;
+  std::pair<std::size_t, std::size_t> range_;
+  std::uint64_t generation_;
+};
+
 bool isBackspace(const QKeyEvent* e) {
   return e->key() == Qt::Key_Backspace &&
          !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
@@ -119,6 +143,7 @@ void TextBox::setText(std::string bytes) {
     }
     throw;
   }
+  ++generation_;
   const bool hadSelection = hasSelectedText();
   caret_ = anchor_ = 0;
   caretAtRowEnd_ = false;
@@ -209,6 +234,7 @@ bool TextBox::edit(std::size_t pos, std::size_t n, std::string_view bytes, EditK
 }
 
 void TextBox::changed(const textbox::Change& c, const QString& removedText) {
+  ++generation_;
   caretAtRowEnd_ = false;
   goalX_ = -1;
   updateScrollBar();
@@ -303,8 +329,7 @@ void TextBox::insertFromMime(const QMimeData* mime) {
 void TextBox::setPrimarySelection() const {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard->supportsSelection() || !hasSelectedText()) return;
-  const auto [b, e] = selection();
-  clipboard->setText(toQString(std::string_view(text()).substr(b, e - b)), QClipboard::Selection);
+  clipboard->setMimeData(new PrimarySelection(this, selection()), QClipboard::Selection);
 }
 
 // ---------------------------------------------------------------------------------------------

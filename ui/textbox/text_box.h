@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPoint>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ class TextBox : public QAbstractScrollArea {
   // Edits as the user makes them: undoable, and ignored when memory runs out.
   void insert(std::string_view bytes);  // replaces the selection
   bool replaceRange(std::size_t pos, std::size_t n, std::string_view bytes);
+
+  // Counts changes of the text, so that what was taken from it can tell it is out of date.
+  std::uint64_t generation() const { return generation_; }
 
   bool isUndoAvailable() const { return model_.canUndo(); }
   bool isRedoAvailable() const { return model_.canRedo(); }
@@ -157,6 +161,7 @@ class TextBox : public QAbstractScrollArea {
   float goalX_ = -1;            // the x Up and Down keep to; negative when unset
   bool caretShown_ = true;
   bool deferWrap_ = false;
+  std::uint64_t generation_ = 0;
   QRect drawnCaret_;
 
   QBasicTimer blinkTimer_;
