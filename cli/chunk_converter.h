@@ -15,8 +15,10 @@ class ChunkConverter {
  public:
   // Groups (3 bytes to encode, 4 characters to decode) converted per call of the codec.
   // Every buffer but the last holds whole groups, and decoding counts its groups from the
-  // start of the input, so cutting the input here changes nothing in the result.
-  static constexpr std::size_t kGroupsPerChunk = std::size_t{1} << 16;
+  // start of the input, so cutting the input here changes nothing in the result. 48 KiB in
+  // and 64 KiB out stay in the core's own caches between the read, the conversion and the
+  // write, and match a pipe's usual capacity; larger buffers measured slower.
+  static constexpr std::size_t kGroupsPerChunk = std::size_t{1} << 14;
 
   // Writes each converted buffer to `output`; with `utf8Output` the decoded bytes are
   // written as UTF-8 instead of as code page bytes.
