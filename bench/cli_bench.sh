@@ -26,12 +26,13 @@ encoded=$dir/encoded.txt
 head -c "$((mib << 20))" /dev/urandom > "$plain"
 base64 -w0 "$plain" > "$encoded"  # valid, padded Base64 that both decoders accept
 
-# Runs one command with stdout to $2 (a new file, or /dev/null); appends "seconds KiB" to $1.
+# Runs one command with stdout to $2 (a new file, or /dev/null); appends "seconds KiB user sys"
+# to $1.
 measure() {
   local record=$1 sink=$2
   shift 2
   [ "$sink" = /dev/null ] || rm -f "$sink"
-  /usr/bin/time -f '%e %M' -o "$record.last" "$@" > "$sink"
+  /usr/bin/time -f '%e %M %U %S' -o "$record.last" "$@" > "$sink"
   cat "$record.last" >> "$record"
 }
 
@@ -56,8 +57,9 @@ median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[i
 
 size_of() { stat -c %s "$1"; }
 echo "input: $mib MiB of random bytes in $(dirname "$plain"), $runs runs each, medians;"
-echo "GB/s = input bytes (10^9) per second of the whole process; peak RSS from /usr/bin/time"
-printf '%-8s %-6s %-10s %9s %8s %9s %12s\n' direction output program seconds GB/s "x coreutils" "peak RSS KiB"
+echo "GB/s = input bytes (10^9) per second of the whole process; user, sys: CPU seconds in the"
+echo "program and in the kernel (reading, and for 'file' allocating the new file's pages)"
+printf '%-9s %-6s %-10s %7s %6s %6s %6s %11s %12s\n' direction output program seconds user sys GB/s "x coreutils" "peak RSS KiB"
 for direction in encode decode; do
   input=$([ $direction = encode ] && echo "$plain" || echo "$encoded")
   for tag in file null; do
@@ -65,9 +67,11 @@ for direction in encode decode; do
     for program in cli coreutils; do
       seconds=$(median "$dir/$program-$direction-$tag" 1)
       rss=$(median "$dir/$program-$direction-$tag" 2)
+      user=$(median "$dir/$program-$direction-$tag" 3)
+      sys=$(median "$dir/$program-$direction-$tag" 4)
       name=$([ $program = cli ] && echo b64ed-cli || echo coreutils)
-      awk -v d=$direction -v t=$tag -v n=$name -v s="$seconds" -v b="$base" -v bytes="$(size_of "$input")" -v r="$rss" \
-        'BEGIN { printf "%-8s %-6s %-10s %9.2f %8.2f %9.2fx %12d\n", d, t, n, s, bytes / s / 1e9, b / s, r }'
+      awk -v d=$direction -v t=$tag -v n=$name -v s="$seconds" -v b="$base" -v bytes="$(size_of "$input")" -v r="$rss" -v u="$user" -v k="$sys" \
+        'BEGIN { printf "%-9s %-6s %-10s %7.2f %6.2f %6.2f %6.2f %10.2fx %12d\n", d, t, n, s, u, k, bytes / s / 1e9, b / s, r }'
     done
   done
 done
