@@ -591,7 +591,12 @@ void TextBox::changeEvent(QEvent* e) {
 bool TextBox::event(QEvent* e) {
   if (e->type() == QEvent::ShortcutOverride) {
     auto* ke = static_cast<QKeyEvent*>(e);
-    const bool own = typesText(ke) || isBackspace(ke) ||
+    // Typing takes keys from shortcuts only when no modifier beyond Shift is held, so Alt
+    // and Ctrl combinations stay with the window.
+    const bool plainTyping =
+        typesText(ke) && !(ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier |
+                                               Qt::GroupSwitchModifier));
+    const bool own = plainTyping || isBackspace(ke) ||
                      std::any_of(std::begin(kOwnKeys), std::end(kOwnKeys),
                                  [ke](QKeySequence::StandardKey k) { return ke->matches(k); });
     if (own) {
@@ -747,6 +752,7 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
 void TextBox::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
   restartBlink();
+  update();  // the frame shows focus too
   viewport()->update();
 }
 
@@ -754,6 +760,7 @@ void TextBox::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
   blinkTimer_.stop();
   caretShown_ = false;
+  update();
   viewport()->update();
 }
 
