@@ -5,6 +5,7 @@
 //
 // "new" runs return a fresh std::string each call, as the public functions do (so a large
 // result pays for its page faults); "into" runs write into one reused buffer, as memcpy does.
+// BM_FreshStringOnly is the cost of that fresh string alone, rated on the input size.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "codec/base64.h"
 #include "codec/kernels.h"
+#include "codec/output_buffer.h"
 
 namespace {
 
@@ -59,12 +61,28 @@ void memcpyRun(benchmark::State& state) {
 enum class Direction { Encode, Decode };
 enum class Output { New, Into };
 
+std::size_t resultRoom(Direction direction, std::size_t inputSize) {
+  return direction == Direction::Encode ? (4 * inputSize + 2) / 3 : (inputSize + 3) / 4 * 3;
+}
+
+// Only a fresh result of the result's size, made as the codec makes it and filled once: what
+// any "new" run pays before it converts a byte (for a large result, mostly the kernel zeroing
+// the pages it maps).
+void freshStringRun(benchmark::State& state, Direction direction) {
+  const std::size_t size = resultRoom(direction, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(codec::makeResult(size, [&](char* out) {
+      std::memset(out, 'A', size);
+      return size;
+    }));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 void codecRun(benchmark::State& state, codec::Kernel kernel, Direction direction, Input kind, Output output) {
   const std::string& source = input(kind, static_cast<std::size_t>(state.range(0)));
   const auto* in = reinterpret_cast<const unsigned char*>(source.data());
-  const std::size_t room =
-      direction == Direction::Encode ? (4 * source.size() + 2) / 3 : (source.size() + 3) / 4 * 3;
-  std::string target(output == Output::Into ? room : 0, '\0');
+  std::string target(output == Output::Into ? resultRoom(direction, source.size()) : 0, '\0');
   for (auto _ : state) {
     if (output == Output::New) {
       benchmark::DoNotOptimize(direction == Direction::Encode ? codec::encodeWith(kernel, source)
@@ -83,6 +101,8 @@ void sizes(benchmark::internal::Benchmark* b) { b->Arg(96 << 10)->Arg(64 << 20);
 
 void registerAll() {
   benchmark::RegisterBenchmark("BM_Memcpy", memcpyRun)->Apply(sizes);
+  benchmark::RegisterBenchmark("BM_FreshStringOnly/encode", freshStringRun, Direction::Encode)->Apply(sizes);
+  benchmark::RegisterBenchmark("BM_FreshStringOnly/decode", freshStringRun, Direction::Decode)->Apply(sizes);
   struct Case {
     const char* name;
     Direction direction;
