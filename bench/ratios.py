@@ -13,7 +13,8 @@ for run in runs:
     medians[(name, int(size))] = run["bytes_per_second"]
 
 print(f"{'benchmark':<52} {'size':>10} {'GB/s':>8} {'x memcpy':>9}")
-for (name, size), rate in medians.items():
+# Sorted, since --benchmark_enable_random_interleaving reports in a random order.
+for (name, size), rate in sorted(medians.items(), key=lambda item: (item[0][0] != "BM_Memcpy", item[0])):
     base = medians.get(("BM_Memcpy", size))
     ratio = f"{rate / base:9.2f}" if base else ""
     print(f"{name:<52} {size:>10} {rate / 1e9:8.2f} {ratio}")
