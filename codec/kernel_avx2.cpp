@@ -180,7 +180,7 @@ void storeWholeGroups(__m256i digits, char* dst) {
 
 // Eight groups of digits that may be -1, by the exact rules: each byte is the low eight bits
 // of floor((earlier * 64 + later) / 2^s) and is kept only when its later digit is not -1.
-// Writes up to 8 bytes past the result; returns the bytes kept.
+// Writes within the 32 bytes at dst; returns how many of them are the result.
 std::size_t storeGroupsExactly(__m256i digits, unsigned valid, char* dst) {
   const __m256i pairs = pairsOf(digits);
   const __m256i middle = pairsOf(_mm256_srli_epi32(digits, 8));  // d2*64+d3 in the low half

@@ -25,7 +25,8 @@ struct alignas(64) ByteTable {
   std::int8_t bytes[128];
 };
 
-// Bytes 0..63: the alphabet, indexed by digit. Bytes 0..127: the digit of each code below 128.
+// kAlphabetTable: the alphabet in bytes 0..63, indexed by digit. kDigitTable: the digit, or
+// -1, of each code below 128.
 constexpr ByteTable kAlphabetTable = [] {
   ByteTable table{};
   for (std::size_t digit = 0; digit < 64; ++digit) table.bytes[digit] = static_cast<std::int8_t>(kAlphabet[digit]);
