@@ -72,7 +72,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(*this); });
   connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(*this); });
 
-  layout()->setSizeConstraint(QLayout::SetFixedSize);  // the window cannot be resized
+  // The window cannot be resized, so it offers no maximize button either.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   txtDecrypt->setFocus();
 }
 

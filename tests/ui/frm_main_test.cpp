@@ -48,6 +48,8 @@ class FrmMainTest : public QObject {
     QCOMPARE(client->size(), QSize(489, 388));
     QCOMPARE(client->y(), window_->menuBar()->geometry().bottom() + 1);
     QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    QVERIFY(!window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
   }
 
   void controls_data() {
