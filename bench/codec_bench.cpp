@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "codec/base64.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum class Input { RandomBytes, Base64, Base64CrLfEvery76 };
+enum class Input { RandomBytes, Base64, Base64CrLfEvery76, Base64SpaceEvery77 };
 
 std::string makeInput(Input kind, std::size_t size) {
   std::mt19937_64 rng(size);
@@ -29,10 +30,12 @@ std::string makeInput(Input kind, std::size_t size) {
   if (kind == Input::RandomBytes) return bytes;
 
   std::string text = codec::base64_encodetest2(bytes);
-  if (kind == Input::Base64CrLfEvery76) {
+  if (kind != Input::Base64) {
+    // Pasted Base64: 76 characters, then a line break or a blank.
+    const std::string_view gap = kind == Input::Base64CrLfEvery76 ? "\r\n" : " ";
     std::string broken;
     broken.reserve(text.size() + text.size() / 38);
-    for (std::size_t i = 0; i < text.size(); i += 76) broken.append(text, i, 76).append("\r\n");
+    for (std::size_t i = 0; i < text.size(); i += 76) broken.append(text, i, 76).append(gap);
     text = std::move(broken);
   }
   text.resize(size);
@@ -97,7 +100,7 @@ void codecRun(benchmark::State& state, codec::Kernel kernel, Direction direction
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void sizes(benchmark::internal::Benchmark* b) { b->Arg(96 << 10)->Arg(64 << 20); }
+void sizes(benchmark::internal::Benchmark* b) { b->Arg(1 << 10)->Arg(96 << 10)->Arg(1 << 20)->Arg(64 << 20); }
 
 void registerAll() {
   benchmark::RegisterBenchmark("BM_Memcpy", memcpyRun)->Apply(sizes);
@@ -110,7 +113,8 @@ void registerAll() {
   };
   constexpr Case kCases[] = {{"Encode", Direction::Encode, Input::RandomBytes},
                              {"Decode", Direction::Decode, Input::Base64},
-                             {"DecodeCrLf76", Direction::Decode, Input::Base64CrLfEvery76}};
+                             {"DecodeCrLf76", Direction::Decode, Input::Base64CrLfEvery76},
+                             {"DecodeSpace77", Direction::Decode, Input::Base64SpaceEvery77}};
   for (const Output output : {Output::New, Output::Into}) {
     for (const Case& c : kCases) {
       for (const codec::Kernel kernel : codec::availableKernels()) {
