@@ -30,6 +30,7 @@ int print(const std::string& text) {
 int convert(const cli::Options& options) {
   cli::InputFile input(options.input);
   cli::OutputFile output(options.output);
+  if (const auto bound = cli::resultSizeBound(options.direction, options.text, input.size())) output.reserve(*bound);
   std::size_t replaced = 0;
   {
     const bool encode = options.direction == cli::Direction::Encode;

@@ -78,6 +78,21 @@ OutputFile::~OutputFile() {
   ::unlink(temporary_.c_str());
 }
 
+void OutputFile::reserve(std::uint64_t bytes) {
+#if defined(__linux__)
+  if (temporary_.empty() || bytes == 0) return;
+  // fallocate, unlike posix_fallocate, never falls back to writing zeros where the file
+  // system cannot reserve; then the result is simply written as it comes.
+  if (::fallocate(fd_, 0, 0, static_cast<off_t>(bytes)) == 0) {
+    reserved_ = bytes;
+  } else if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+    throw IoError("cannot write", name_, errno);
+  }
+#else
+  (void)bytes;
+#endif
+}
+
 void OutputFile::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
@@ -87,11 +102,14 @@ void OutputFile::write(std::string_view bytes) {
       throw IoError("cannot write", name_, errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    written_ += static_cast<std::uint64_t>(written);
   }
 }
 
 void OutputFile::commit() {
   if (temporary_.empty()) return;
+  if (reserved_ > written_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
+    throw IoError("cannot write", name_, errno);
   // Without fsync a crash soon after the rename could leave an empty file in its place.
   if (::fsync(fd_) != 0 || owned_.close() != 0) throw IoError("cannot write", name_, errno);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw IoError("cannot write", name_, errno);

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ class OutputFile {
   OutputFile(OutputFile&&) = delete;
   OutputFile& operator=(OutputFile&&) = delete;
 
+  // Sets aside room for a result of at most `bytes` bytes when writing a new file, so the
+  // file system allocates it at once instead of write by write (and a full disk shows at the
+  // start). commit() gives back what the result did not use. Throws IoError on a full disk.
+  void reserve(std::uint64_t bytes);
+
   // Writes all of `bytes`. Throws IoError, or BrokenPipe when the reader has gone.
   void write(std::string_view bytes);
 
@@ -40,6 +46,8 @@ class OutputFile {
   std::string name_;  // as messages show it
   std::string target_;
   std::string temporary_;  // empty when writing in place
+  std::uint64_t written_ = 0;
+  std::uint64_t reserved_ = 0;
   std::optional<RemoveOnSignal> removeOnSignal_;
 };
 

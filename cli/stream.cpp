@@ -46,6 +46,14 @@ std::size_t encodeUtf8(InputFile& input, ChunkConverter& converter, Progress& pr
 
 }  // namespace
 
+std::optional<std::uint64_t> resultSizeBound(Direction direction, bool text,
+                                             std::optional<std::uint64_t> inputSize) {
+  if (!inputSize) return std::nullopt;
+  if (direction == Direction::Encode) return *inputSize / 3 * 4 + (*inputSize % 3 == 0 ? 0 : *inputSize % 3 + 1);
+  if (text) return std::nullopt;
+  return (*inputSize + 3) / 4 * 3;
+}
+
 std::size_t convertStream(InputFile& input, OutputFile& output, Progress& progress,
                           Direction direction, bool text) {
   ChunkConverter converter(direction, text && direction == Direction::Decode, output);

@@ -63,6 +63,34 @@ TEST_F(OutputOption, MayNameItsOwnInput) {
   EXPECT_EQ(readFile(out()), "Zm9vYmFy");
 }
 
+// Room is reserved from the input file's size; a result shorter than that must not keep the
+// unused rest.
+struct ReservedCase {
+  std::vector<std::string> args;
+  std::string input;
+  std::string expected;
+};
+
+class ResultFromAFile : public OutputOption, public testing::WithParamInterface<ReservedCase> {};
+
+TEST_P(ResultFromAFile, HasExactlyTheResultsBytes) {
+  writeFile(dir_.file("in"), GetParam().input);
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {dir_.file("in"), "-o", out()});
+  const Result result = run(args);
+  ASSERT_EQ(result.exit.status, 0) << result.err;
+  EXPECT_EQ(readFile(out()), GetParam().expected);
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"in", "out.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResultFromAFile,
+    testing::Values(ReservedCase{{"encode"}, "foobar!", "Zm9vYmFyIQ"},
+                    ReservedCase{{"decode"}, "Zm9v\r\nZm9v====", "foo\xF6" "f\xF6"},
+                    ReservedCase{{"decode"}, "====", ""},
+                    ReservedCase{{"encode", "--text"}, "\u20AC\u20AC\u20AC", "gICA"},
+                    ReservedCase{{"decode", "--text"}, "gICA", "\u20AC\u20AC\u20AC"}));
+
 TEST_F(OutputOption, DashIsStandardOutput) {
   const Result result = run({"encode", "-o", "-"}, "fo");
   ASSERT_EQ(result.exit.status, 0) << result.err;
