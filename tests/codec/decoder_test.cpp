@@ -21,21 +21,21 @@ TEST_P(Decode, FollowsTheGroupRules) {
   EXPECT_EQ(oracle::decode(GetParam().encoded), GetParam().plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PaddedAndUnpadded, Decode,
-    testing::Values(DecodeCase{"", ""}, DecodeCase{"Zm9v", "foo"}, DecodeCase{"Zm9vYmFy", "foobar"},
-                    DecodeCase{"Zm8=", "fo"}, DecodeCase{"Zm8", "fo"}, DecodeCase{"Zg==", "f"},
-                    DecodeCase{"Zg", "f"}, DecodeCase{"Zm9vYg", "foob"}, DecodeCase{"Zm9vYmE", "fooba"},
-                    DecodeCase{"Zm9vYg==", "foob"}));
+INSTANTIATE_TEST_SUITE_P(PaddedAndUnpadded, Decode,
+                         testing::Values(DecodeCase{"", ""}, DecodeCase{"Zm9v", "foo"},
+                                         DecodeCase{"Zm9vYmFy", "foobar"}, DecodeCase{"Zm8=", "fo"},
+                                         DecodeCase{"Zm8", "fo"}, DecodeCase{"Zg==", "f"},
+                                         DecodeCase{"Zg", "f"}, DecodeCase{"Zm9vYg", "foob"},
+                                         DecodeCase{"Zm9vYmE", "fooba"}, DecodeCase{"Zm9vYg==", "foob"}));
 
 // Characters outside the alphabet keep their positions as digit value -1; bytes drawn from
 // them are computed with floor division and the low eight bits kept.
 INSTANTIATE_TEST_SUITE_P(
     OutsideTheAlphabet, Decode,
     testing::Values(DecodeCase{"Z", ""}, DecodeCase{"====", ""}, DecodeCase{"*m9v", "\xFEoo"},
-                    DecodeCase{"Zm=v", "f\xEF"}, DecodeCase{"Zm9v\r\nZm9v", "foo\xF6" "f\xF6"},
-                    DecodeCase{"Zg=a", "f\xDA"}, DecodeCase{"=A==", "\xFC"},
-                    DecodeCase{"AA", "\0"s}, DecodeCase{"Zm9v Zm9v", "foo\xFD\x99\xBD"},
+                    DecodeCase{"Zm=v", "f\xEF"}, DecodeCase{"Zm9v\r\nZm9v", "foo\xF6\x66\xF6"},
+                    DecodeCase{"Zg=a", "f\xDA"}, DecodeCase{"=A==", "\xFC"}, DecodeCase{"AA", "\0"s},
+                    DecodeCase{"Zm9v Zm9v", "foo\xFD\x99\xBD"},
                     DecodeCase{"\xC1\xC1\xC1\xC1", ""} /* high bytes never alias letters */));
 
 TEST(DecodeSingleCharacter, NeverGivesAByte) {
