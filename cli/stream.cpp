@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/chunk_converter.h"
+#include "codec/into_buffer.h"
 #include "cli/utf8_boundary.h"
 #include "ui/code_page.h"
 
@@ -49,9 +50,9 @@ std::size_t encodeUtf8(InputFile& input, ChunkConverter& converter, Progress& pr
 std::optional<std::uint64_t> resultSizeBound(Direction direction, bool text,
                                              std::optional<std::uint64_t> inputSize) {
   if (!inputSize) return std::nullopt;
-  if (direction == Direction::Encode) return *inputSize / 3 * 4 + (*inputSize % 3 == 0 ? 0 : *inputSize % 3 + 1);
+  if (direction == Direction::Encode) return codec::encodedSize(*inputSize);
   if (text) return std::nullopt;
-  return (*inputSize + 3) / 4 * 3;
+  return codec::decodedSizeBound(*inputSize);
 }
 
 std::size_t convertStream(InputFile& input, OutputFile& output, Progress& progress,

@@ -106,7 +106,7 @@ std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
 }
 
 std::string decodeWith(Kernel kernel, std::string_view text) {
-  return makeResult((text.size() + 3) / 4 * 3, [&](char* out) {
+  return makeResult(decodedSizeBound(text.size()), [&](char* out) {
     return decodeIntoWith(kernel, reinterpret_cast<const unsigned char*>(text.data()), text.size(), out);
   });
 }

@@ -14,11 +14,6 @@
 namespace codec {
 namespace {
 
-constexpr std::size_t encodedSize(std::size_t length) {
-  const std::size_t tail = length % 3;
-  return length / 3 * 4 + (tail == 0 ? 0 : tail + 1);
-}
-
 // The two output characters of every 12-bit value, as they lie in memory on a
 // little-endian machine: one lookup per half of a 3-byte group instead of one per digit.
 constexpr auto kPairOf = [] {
