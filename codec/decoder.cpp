@@ -43,8 +43,8 @@ std::uint32_t groupBits(const unsigned char* in) {
   return kBits[0][in[0]] | kBits[1][in[1]] | kBits[2][in[2]] | kBits[3][in[3]];
 }
 
-char* decodeGroup(const unsigned char* in, char* dst, bool roomForFour) {
-  const std::uint32_t group = groupBits(in);
+// Writes the group at `in`, whose table bits are `group`.
+char* decodeGroup(const unsigned char* in, std::uint32_t group, char* dst, bool roomForFour) {
   if (group & kNotDigit)
     return decodeGroupExactly(kDigitOf[in[0]], kDigitOf[in[1]], kDigitOf[in[2]], kDigitOf[in[3]], dst);
   if (std::endian::native == std::endian::little && roomForFour) {
@@ -78,8 +78,8 @@ std::size_t decodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t l
       const std::uint32_t first = groupBits(in + i);
       const std::uint32_t second = groupBits(in + i + 4);
       if ((first | second) & kNotDigit) {
-        dst = decodeGroup(in + i, dst, true);
-        dst = decodeGroup(in + i + 4, dst, true);
+        dst = decodeGroup(in + i, first, dst, true);
+        dst = decodeGroup(in + i + 4, second, dst, true);
         continue;
       }
       const std::uint64_t bytes = __builtin_bswap64(std::uint64_t{first} << 40 | std::uint64_t{second} << 16);
@@ -88,9 +88,9 @@ std::size_t decodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t l
     }
   }
   // Every group but the last has at least three more output bytes after its own.
-  for (; i + 4 < whole; i += 4) dst = decodeGroup(in + i, dst, true);
+  for (; i + 4 < whole; i += 4) dst = decodeGroup(in + i, groupBits(in + i), dst, true);
   if (i < whole) {
-    dst = decodeGroup(in + i, dst, false);
+    dst = decodeGroup(in + i, groupBits(in + i), dst, false);
     i += 4;
   }
   // Positions past the end of the text have digit value -1.
