@@ -120,7 +120,8 @@ void registerAll() {
       for (const codec::Kernel kernel : codec::availableKernels()) {
         const std::string name = std::string("BM_") + c.name + "/" + std::string(codec::kernelName(kernel)) +
                                  (output == Output::New ? "/new" : "/into");
-        benchmark::RegisterBenchmark(name.c_str(), codecRun, kernel, c.direction, c.kind, output)->Apply(sizes);
+        benchmark::RegisterBenchmark(name.c_str(), codecRun, kernel, c.direction, c.kind, output)
+            ->Apply(sizes);
       }
     }
   }

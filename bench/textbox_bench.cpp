@@ -126,10 +126,11 @@ int runCase(const std::string& kind, std::size_t size, bool lines76) {
   });
   s.moveToEnd();
   repaint();
-  const auto [typeMs, typeWorstMs] = timeRepeated([] {}, [&] {
-    QTest::keyClick(s.widget, Qt::Key_X);
-    repaint();
-  });
+  const auto [typeMs, typeWorstMs] = timeRepeated([] {},
+                                                  [&] {
+                                                    QTest::keyClick(s.widget, Qt::Key_X);
+                                                    repaint();
+                                                  });
   QScrollBar* bar = s.widget->verticalScrollBar();
   const auto [scrollMs, scrollWorstMs] = timeRepeated(
       [&] {
@@ -163,15 +164,16 @@ int runAll(const QString& self) {
                           {"one line 10 MB", 10'000'000, false},
                           {"one line 100 MB", 100'000'000, false},
                           {"76-char lines 10 MB", 10'000'000, true}};
-  std::printf("%-20s %-14s %9s %8s %8s %8s %8s %8s %16s %16s\n", "text", "widget", "set+paint",
-              "type", "type max", "scroll", "scrl max", "read", "peak MB", "peak+read MB");
+  std::printf("%-20s %-14s %9s %8s %8s %8s %8s %8s %16s %16s\n", "text", "widget", "set+paint", "type",
+              "type max", "scroll", "scrl max", "read", "peak MB", "peak+read MB");
   for (const char* kind : {"box", "plain"}) {
     double lastSetMs = 0;
     std::size_t lastSize = 0;
     for (const Shape& shape : shapes) {
       const char* widget = std::string(kind) == "box" ? "TextBox" : "QPlainTextEdit";
       // Growth is at best linear, so skip a size the last one says would take over ~10 s.
-      if (lastSize > 0 && !shape.lines76 && lastSetMs * static_cast<double>(shape.size) / static_cast<double>(lastSize) > 10'000) {
+      if (lastSize > 0 && !shape.lines76 &&
+          lastSetMs * static_cast<double>(shape.size) / static_cast<double>(lastSize) > 10'000) {
         std::printf("%-20s %-14s %10s\n", shape.name, widget, "skipped");
         continue;
       }
@@ -185,15 +187,14 @@ int runAll(const QString& self) {
       }
       double v[8] = {};
       const QByteArray out = child.readAllStandardOutput();
-      if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2],
-                      &v[3], &v[4], &v[5], &v[6], &v[7]) != 8) {
+      if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4],
+                      &v[5], &v[6], &v[7]) != 8) {
         std::printf("%-20s %-14s %10s\n", shape.name, widget, "no output");
         continue;
       }
       const double mb = static_cast<double>(shape.size) / (1024 * 1024);
       std::printf("%-20s %-14s %9.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7.1f (%5.2fx) %7.1f (%5.2fx)\n",
-                  shape.name, widget, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[6] / mb, v[7],
-                  v[7] / mb);
+                  shape.name, widget, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[6] / mb, v[7], v[7] / mb);
       std::fflush(stdout);
       if (!shape.lines76) {
         lastSetMs = v[0];

@@ -37,9 +37,8 @@ void ChunkConverter::finish() {
 
 void ChunkConverter::convertBuffered() {
   const auto* in = reinterpret_cast<const unsigned char*>(in_.data());
-  const std::size_t length = direction_ == Direction::Encode
-                                 ? codec::encodeInto(in, used_, out_.data())
-                                 : codec::decodeInto(in, used_, out_.data());
+  const std::size_t length = direction_ == Direction::Encode ? codec::encodeInto(in, used_, out_.data())
+                                                             : codec::decodeInto(in, used_, out_.data());
   const std::string_view result(out_.data(), length);
   if (utf8Output_) {
     output_.write(code_page::toUtf8(result));

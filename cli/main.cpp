@@ -30,7 +30,8 @@ int print(const std::string& text) {
 int convert(const cli::Options& options) {
   cli::InputFile input(options.input);
   cli::OutputFile output(options.output);
-  if (const auto bound = cli::resultSizeBound(options.direction, options.text, input.size())) output.reserve(*bound);
+  if (const auto bound = cli::resultSizeBound(options.direction, options.text, input.size()))
+    output.reserve(*bound);
   std::size_t replaced = 0;
   {
     const bool encode = options.direction == cli::Direction::Encode;
@@ -39,8 +40,7 @@ int convert(const cli::Options& options) {
   }
   output.commit();
   if (replaced > 0) {
-    std::cerr << kProgram << ": " << replaced
-              << (replaced == 1 ? " character was" : " characters were")
+    std::cerr << kProgram << ": " << replaced << (replaced == 1 ? " character was" : " characters were")
               << " outside the Windows-1252 code page or not valid UTF-8, written as '?'\n";
   }
   return kSuccess;
@@ -62,12 +62,9 @@ int main(int argc, char* argv[]) {
   }
 
   switch (options.action) {
-    case cli::Options::Action::ShowHelp:
-      return print(cli::helpText(kProgram));
-    case cli::Options::Action::ShowVersion:
-      return print(std::string(kProgram) + " " + B64ED_VERSION + "\n");
-    case cli::Options::Action::Convert:
-      break;
+    case cli::Options::Action::ShowHelp: return print(cli::helpText(kProgram));
+    case cli::Options::Action::ShowVersion: return print(std::string(kProgram) + " " + B64ED_VERSION + "\n");
+    case cli::Options::Action::Convert: break;
   }
 
   try {

@@ -18,14 +18,9 @@ class OperandSink {
 
   void take(std::string_view operand) {
     switch (count_++) {
-      case 0:
-        options_.direction = directionNamed(operand);
-        break;
-      case 1:
-        options_.input = operand;
-        break;
-      default:
-        throw UsageError("unexpected operand '" + std::string(operand) + "' (only one FILE)");
+      case 0: options_.direction = directionNamed(operand); break;
+      case 1: options_.input = operand; break;
+      default: throw UsageError("unexpected operand '" + std::string(operand) + "' (only one FILE)");
     }
   }
 
@@ -84,19 +79,14 @@ Options parseArguments(const std::vector<std::string_view>& args) {
     // Short options, which may be bundled ("-to OUT") and take a value in place ("-oOUT").
     for (std::size_t k = 1; k < arg.size(); ++k) {
       switch (arg[k]) {
-        case 'h':
-          return Options{.action = Options::Action::ShowHelp};
-        case 'V':
-          return Options{.action = Options::Action::ShowVersion};
-        case 't':
-          options.text = true;
-          break;
+        case 'h': return Options{.action = Options::Action::ShowHelp};
+        case 'V': return Options{.action = Options::Action::ShowVersion};
+        case 't': options.text = true; break;
         case 'o':
           setOutput(k + 1 < arg.size() ? arg.substr(k + 1) : nextValue("-o"));
           k = arg.size();
           break;
-        default:
-          throw UsageError("unknown option '-" + std::string(1, arg[k]) + "'");
+        default: throw UsageError("unknown option '-" + std::string(1, arg[k]) + "'");
       }
     }
   }
@@ -106,8 +96,11 @@ Options parseArguments(const std::vector<std::string_view>& args) {
 
 std::string helpText(std::string_view program) {
   const std::string name(program);
-  return "Usage: " + name + " encode [OPTION]... [FILE]\n"
-         "   or: " + name + " decode [OPTION]... [FILE]\n"
+  return "Usage: " + name +
+         " encode [OPTION]... [FILE]\n"
+         "   or: " +
+         name +
+         " decode [OPTION]... [FILE]\n"
          "Convert FILE, or standard input, to or from Base64 and write the result to\n"
          "standard output.\n"
          "\n"

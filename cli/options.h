@@ -17,7 +17,7 @@ struct Options {
   enum class Action { Convert, ShowHelp, ShowVersion };
   Action action = Action::Convert;
   Direction direction = Direction::Encode;
-  bool text = false;                  // UTF-8 on the plain side instead of raw bytes
+  bool text = false;  // UTF-8 on the plain side instead of raw bytes
   std::string input{kStandardStream};
   std::string output{kStandardStream};
 };

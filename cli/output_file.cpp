@@ -48,16 +48,14 @@ OutputFile::OutputFile(std::string_view path) : name_(displayName(path, "standar
   // as it would with "> OUT".
   if (::access(target.c_str(), W_OK) != 0) throw IoError("cannot write", name_, errno);
   // Replace the file a symbolic link points to, not the link.
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(target.c_str(), nullptr),
-                                                         &std::free);
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(target.c_str(), nullptr), &std::free);
   if (!real) throw IoError("cannot write", name_, errno);
   createTemporaryBeside(real.get(), info.st_mode & 07777);
 }
 
 void OutputFile::createTemporaryBeside(std::string target, mode_t mode) {
   const std::size_t nameStart = target.rfind('/') + 1;  // 0 when there is no '/'
-  std::string temporary =
-      target.substr(0, nameStart) + "." + target.substr(nameStart) + ".b64ed-XXXXXX";
+  std::string temporary = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".b64ed-XXXXXX";
   owned_ = UniqueFd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!owned_) throw IoError("cannot write", name_, errno);
   // mkostemp creates the file private to its owner; give it the mode the result should have.

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cli/chunk_converter.h"
-#include "codec/into_buffer.h"
 #include "cli/utf8_boundary.h"
+#include "codec/into_buffer.h"
 #include "ui/code_page.h"
 
 namespace cli {
@@ -55,8 +55,8 @@ std::optional<std::uint64_t> resultSizeBound(Direction direction, bool text,
   return codec::decodedSizeBound(*inputSize);
 }
 
-std::size_t convertStream(InputFile& input, OutputFile& output, Progress& progress,
-                          Direction direction, bool text) {
+std::size_t convertStream(InputFile& input, OutputFile& output, Progress& progress, Direction direction,
+                          bool text) {
   ChunkConverter converter(direction, text && direction == Direction::Decode, output);
   if (text && direction == Direction::Encode) return encodeUtf8(input, converter, progress);
   convertBytes(input, converter, progress);

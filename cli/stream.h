@@ -20,7 +20,7 @@ namespace cli {
 std::optional<std::uint64_t> resultSizeBound(Direction direction, bool text,
                                              std::optional<std::uint64_t> inputSize);
 
-std::size_t convertStream(InputFile& input, OutputFile& output, Progress& progress,
-                          Direction direction, bool text);
+std::size_t convertStream(InputFile& input, OutputFile& output, Progress& progress, Direction direction,
+                          bool text);
 
 }  // namespace cli

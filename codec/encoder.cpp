@@ -74,8 +74,7 @@ std::size_t encodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t l
       dst[2] = kAlphabet[(in[i + 1] & 15) << 2];
       dst += 3;
       break;
-    default:
-      break;
+    default: break;
   }
   return static_cast<std::size_t>(dst - out);
 }

@@ -27,15 +27,19 @@ struct OffsetTable {
 constexpr OffsetTable kOffsetOfClass = [] {
   OffsetTable table{};
   for (int digit = 0; digit < 64; ++digit)
-    table.offset[classOfDigit(digit)] = static_cast<std::int8_t>(kAlphabet[static_cast<std::size_t>(digit)] - digit);
+    table.offset[classOfDigit(digit)] =
+        static_cast<std::int8_t>(kAlphabet[static_cast<std::size_t>(digit)] - digit);
   return table;
 }();
 
-static_assert([] {
-  for (int digit = 0; digit < 64; ++digit)
-    if (digit + kOffsetOfClass.offset[classOfDigit(digit)] != kAlphabet[static_cast<std::size_t>(digit)]) return false;
-  return true;
-}(), "every digit of a class must share its offset");
+static_assert(
+    [] {
+      for (int digit = 0; digit < 64; ++digit)
+        if (digit + kOffsetOfClass.offset[classOfDigit(digit)] != kAlphabet[static_cast<std::size_t>(digit)])
+          return false;
+      return true;
+    }(),
+    "every digit of a class must share its offset");
 
 __m256i loadTable16(const std::int8_t (&table)[16]) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
@@ -51,13 +55,13 @@ __m256i charactersOf(__m256i digits) {
 // Eight groups of three bytes, the first four at in[0..11] and the next four at in[12..23],
 // split into their 32 digits.
 __m256i digitsOf(const unsigned char* in) {
-  const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12),
-                                            reinterpret_cast<const __m128i*>(in));
+  const __m256i bytes =
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12), reinterpret_cast<const __m128i*>(in));
   // Each 32-bit lane gets the bytes b1 b0 b2 b1 of its group, little-endian: the four digits
   // then lie at bits 10-15, 4-9, 22-27 and 16-21.
-  const __m256i lanes = _mm256_shuffle_epi8(
-      bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
-                              1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  const __m256i lanes =
+      _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+                                                  1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
   // Shifting each 16-bit half by a multiply moves the four digits to bytes 0, 1, 2 and 3.
   const __m256i first_third = _mm256_mulhi_epu16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x0FC0FC00)),
                                                  _mm256_set1_epi32(0x04000040));
@@ -115,14 +119,16 @@ constexpr RollTable kRoll = [] {
 }();
 
 // The vector code below, written out for one character, must give kDigitOf for every code.
-static_assert([] {
-  for (int code = 0; code < 256; ++code) {
-    const bool valid = (kNibbles.low[code & 15] & kNibbles.high[code >> 4]) == 0;
-    const int digit = valid ? static_cast<std::int8_t>(code + kRoll.offset[rollSlot(code)]) : -1;
-    if (digit != kDigitOf[static_cast<std::size_t>(code)]) return false;
-  }
-  return true;
-}(), "the nibble tables must agree with the alphabet");
+static_assert(
+    [] {
+      for (int code = 0; code < 256; ++code) {
+        const bool valid = (kNibbles.low[code & 15] & kNibbles.high[code >> 4]) == 0;
+        const int digit = valid ? static_cast<std::int8_t>(code + kRoll.offset[rollSlot(code)]) : -1;
+        if (digit != kDigitOf[static_cast<std::size_t>(code)]) return false;
+      }
+      return true;
+    }(),
+    "the nibble tables must agree with the alphabet");
 
 // kCompact.shuffle[valid]: for two groups whose eight characters have the validity bits
 // `valid`, the byte indices that gather the bytes to keep from [b1 b2 b3 x b1 b2 b3 x]; the
@@ -161,7 +167,8 @@ Digits lookUp(__m256i chars) {
   const __m256i shared = _mm256_and_si256(_mm256_shuffle_epi8(loadTable16(kNibbles.low), lowNibbles),
                                           _mm256_shuffle_epi8(loadTable16(kNibbles.high), highNibbles));
   const __m256i isSlash = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8(static_cast<char>(kSlash)));
-  const __m256i offsets = _mm256_shuffle_epi8(loadTable16(kRoll.offset), _mm256_add_epi8(highNibbles, isSlash));
+  const __m256i offsets =
+      _mm256_shuffle_epi8(loadTable16(kRoll.offset), _mm256_add_epi8(highNibbles, isSlash));
   return {_mm256_add_epi8(chars, offsets), _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())};
 }
 
@@ -171,9 +178,9 @@ __m256i pairsOf(__m256i digits) { return _mm256_maddubs_epi16(_mm256_set1_epi16(
 // Eight groups of valid digits to 24 bytes at dst; writes 32.
 void storeWholeGroups(__m256i digits, char* dst) {
   const __m256i groups = _mm256_madd_epi16(pairsOf(digits), _mm256_set1_epi32(0x00011000));
-  const __m256i packed = _mm256_shuffle_epi8(
-      groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
-                               2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  const __m256i packed =
+      _mm256_shuffle_epi8(groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                                                   2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
                       _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7)));
 }
@@ -216,7 +223,8 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
   Progress done;
   // Each step reads 28 bytes (the last four belong to the next step) and writes 32.
   for (; done.read + 28 <= length; done.read += 24, done.written += 32)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written), charactersOf(digitsOf(in + done.read)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written),
+                        charactersOf(digitsOf(in + done.read)));
   return done;
 }
 

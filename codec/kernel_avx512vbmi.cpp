@@ -29,7 +29,8 @@ struct alignas(64) ByteTable {
 // -1, of each code below 128.
 constexpr ByteTable kAlphabetTable = [] {
   ByteTable table{};
-  for (std::size_t digit = 0; digit < 64; ++digit) table.bytes[digit] = static_cast<std::int8_t>(kAlphabet[digit]);
+  for (std::size_t digit = 0; digit < 64; ++digit)
+    table.bytes[digit] = static_cast<std::int8_t>(kAlphabet[digit]);
   return table;
 }();
 
@@ -118,8 +119,8 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
     digits = _mm512_mask_mov_epi8(digits, invalid, _mm512_set1_epi8(-1));
     const __m512i pairs = _mm512_maddubs_epi16(weights, digits);
     const __m512i middle = _mm512_maddubs_epi16(weights, _mm512_srli_epi32(digits, 8));  // d2*64+d3
-    const __m512i bytes = _mm512_permutex2var_epi8(_mm512_srlv_epi16(pairs, shiftFirst), pick,
-                                                   _mm512_srli_epi16(middle, 2));
+    const __m512i bytes =
+        _mm512_permutex2var_epi8(_mm512_srlv_epi16(pairs, shiftFirst), pick, _mm512_srli_epi16(middle, 2));
     // Bit 3g+k of `kept` is the validity of character 4g+k+1: the later digit of byte k.
     const __mmask64 kept = _pext_u64(~invalid, 0xEEEEEEEEEEEEEEEE);
     _mm512_storeu_si512(dst, _mm512_maskz_compress_epi8(kept, bytes));

@@ -11,18 +11,15 @@ constexpr Kernel kAllKernels[] = {Kernel::Scalar, Kernel::Avx2, Kernel::Avx512Vb
 
 bool cpuRuns(Kernel kernel) {
   switch (kernel) {
-    case Kernel::Scalar:
-      return true;
+    case Kernel::Scalar: return true;
 #if defined(B64ED_CODEC_X86_KERNELS)
-    case Kernel::Avx2:
-      return __builtin_cpu_supports("avx2");
+    case Kernel::Avx2: return __builtin_cpu_supports("avx2");
     case Kernel::Avx512Vbmi:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
              __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #endif
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -38,13 +35,10 @@ struct BlockLoops {
 BlockLoops blockLoopsOf(Kernel kernel) {
   switch (kernel) {
 #if defined(B64ED_CODEC_X86_KERNELS)
-    case Kernel::Avx2:
-      return {encodeBlocksAvx2, decodeBlocksAvx2};
-    case Kernel::Avx512Vbmi:
-      return {encodeBlocksAvx512Vbmi, decodeBlocksAvx512Vbmi};
+    case Kernel::Avx2: return {encodeBlocksAvx2, decodeBlocksAvx2};
+    case Kernel::Avx512Vbmi: return {encodeBlocksAvx512Vbmi, decodeBlocksAvx512Vbmi};
 #endif
-    default:
-      return {};  // the scalar loops do all the work
+    default: return {};  // the scalar loops do all the work
   }
 }
 
@@ -52,12 +46,9 @@ BlockLoops blockLoopsOf(Kernel kernel) {
 
 std::string_view kernelName(Kernel kernel) {
   switch (kernel) {
-    case Kernel::Scalar:
-      return "scalar";
-    case Kernel::Avx2:
-      return "avx2";
-    case Kernel::Avx512Vbmi:
-      return "avx512vbmi";
+    case Kernel::Scalar: return "scalar";
+    case Kernel::Avx2: return "avx2";
+    case Kernel::Avx512Vbmi: return "avx512vbmi";
   }
   return "unknown";
 }

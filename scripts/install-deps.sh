@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core   # the window; Qt needs a font to draw
   libgtest-dev libgmock-dev libbenchmark-dev time            # tests and benchmarks
-  clang-14 libclang-rt-14-dev                                # fuzz targets
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14    # fuzz targets, CI checks
   xvfb xauth x11-utils openbox xdotool imagemagick           # scripts/screenshot.sh
   desktop-file-utils appstream dpkg-dev python3              # checks of the installed package
 )

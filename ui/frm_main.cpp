@@ -44,8 +44,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
   txtDecrypt = place(new TextBox(client), "txtDecrypt", {72, 32, 393, 145});
   txtEncrypt = place(new TextBox(client), "txtEncrypt", {72, 184, 393, 145});
-  cmdEncryptDecrypt =
-      place(new QPushButton(QStringLiteral("Encrypt/Decrypt"), client), "cmdEncryptDecrypt", {72, 344, 297, 33});
+  cmdEncryptDecrypt = place(new QPushButton(QStringLiteral("Encrypt/Decrypt"), client), "cmdEncryptDecrypt",
+                            {72, 344, 297, 33});
   Command1 = place(new QPushButton(QStringLiteral("Exit"), client), "Command1", {376, 344, 89, 33});
   Label1 = place(new QLabel(QStringLiteral("Decrypted:"), client), "Label1", {8, 32, 73, 17});
   Label2 = place(new QLabel(QStringLiteral("Encrypted:"), client), "Label2", {8, 184, 73, 25});

@@ -58,8 +58,8 @@ std::string readAll(int fd) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, int stdinFd, int stdoutFd,
-                           int stderrFd, const std::function<void()>& prepare) {
+ChildProcess::ChildProcess(const std::vector<std::string>& args, int stdinFd, int stdoutFd, int stderrFd,
+                           const std::function<void()>& prepare) {
   std::vector<char*> argv;
   std::string program = B64ED_CLI;
   argv.push_back(program.data());
@@ -159,8 +159,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 

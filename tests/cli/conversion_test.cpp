@@ -66,10 +66,10 @@ TEST_P(MatchesTheLibrary, Decode) {
 std::vector<SizeCase> sizeCases() {
   std::vector<SizeCase> cases;
   for (const std::size_t size :
-       {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
-        std::size_t{5}, kEncodeChunk - 1, kEncodeChunk, kEncodeChunk + 1, kEncodeChunk + 2,
-        kDecodeChunk - 1, kDecodeChunk, kDecodeChunk + 1, kDecodeChunk + 2, kDecodeChunk + 3,
-        2 * kEncodeChunk + 1, 2 * kDecodeChunk + 3, 3 * kDecodeChunk + 2}) {
+       {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+        kEncodeChunk - 1, kEncodeChunk, kEncodeChunk + 1, kEncodeChunk + 2, kDecodeChunk - 1, kDecodeChunk,
+        kDecodeChunk + 1, kDecodeChunk + 2, kDecodeChunk + 3, 2 * kEncodeChunk + 1, 2 * kDecodeChunk + 3,
+        3 * kDecodeChunk + 2}) {
     cases.push_back({size, Source::File});
     cases.push_back({size, Source::Pipe});
   }
@@ -86,8 +86,7 @@ std::string windowEncode(const std::string& utf8, std::size_t& replaced) {
 
 std::string replacedMessage(std::size_t replaced) {
   if (replaced == 0) return "";
-  return "b64ed-cli: " + std::to_string(replaced) +
-         (replaced == 1 ? " character was" : " characters were") +
+  return "b64ed-cli: " + std::to_string(replaced) + (replaced == 1 ? " character was" : " characters were") +
          " outside the Windows-1252 code page or not valid UTF-8, written as '?'\n";
 }
 
@@ -122,14 +121,20 @@ std::vector<TextCase> textCases() {
       {"AllInTheCodePage", "Gr\u00FC\u00DFe, \u20AC5 \u2013 \u201Cquoted\u201D \u0178\u00FF"},
       {"OutsideTheCodePage", "\u65E5\u672C \u2603 \U0001F600!"},
       {"OneOutside", "\u0100"},
-      {"Malformed", "a\xFF" "b\xC3" "c\xE2\x82" "d\x80\xC0\xAF"},
+      {"Malformed",
+       "a\xFF"
+       "b\xC3"
+       "c\xE2\x82"
+       "d\x80\xC0\xAF"},
       {"TruncatedAtTheEnd", "\xE2\x82"},
   };
   static const std::vector<std::pair<const char*, std::string>> kSequences = {
       {"TwoBytes", "\u00E9"},
       {"ThreeBytes", "\u20AC"},
       {"FourBytes", "\U0001F600"},
-      {"ThreeBytesTruncated", "\xE2\x82" "x"},
+      {"ThreeBytesTruncated",
+       "\xE2\x82"
+       "x"},
       {"Continuations", "\x80\x80\x80\x80"},
   };
   for (const auto& [name, sequence] : kSequences) {
@@ -145,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextEncode, testing::ValuesIn(textCases()),
 // Random text of 1- to 4-byte characters and stray bytes over several buffers: wherever a
 // buffer ends, the result is the one of converting the whole text at once.
 TEST(TextEncodeRandom, EqualsTheWindowAcrossManyBuffers) {
-  static const std::vector<std::string> kPieces = {
-      "a", " ", "\r\n", "\u00E9", "\u20AC", "\u2603", "\U0001F600", "\xFF", "\xE2\x82", "\x80"};
+  static const std::vector<std::string> kPieces = {"a",      " ",          "\r\n", "\u00E9",   "\u20AC",
+                                                   "\u2603", "\U0001F600", "\xFF", "\xE2\x82", "\x80"};
   std::mt19937 rng(7);
   std::string text;
   while (text.size() < 3 * kEncodeChunk + 17) text += kPieces[rng() % kPieces.size()];

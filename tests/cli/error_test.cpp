@@ -35,8 +35,8 @@ TEST_P(UsageError, ExitsWithOneAndOneMessage) {
   const Result result = run(GetParam().args, "foo");
   EXPECT_EQ(result.exit.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "b64ed-cli: " + GetParam().message +
-                            "\nTry 'b64ed-cli --help' for more information.\n");
+  EXPECT_EQ(result.err,
+            "b64ed-cli: " + GetParam().message + "\nTry 'b64ed-cli --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

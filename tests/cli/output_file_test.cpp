@@ -83,13 +83,15 @@ TEST_P(ResultFromAFile, HasExactlyTheResultsBytes) {
   EXPECT_EQ(dir_.names(), (std::vector<std::string>{"in", "out.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ResultFromAFile,
-    testing::Values(ReservedCase{{"encode"}, "foobar!", "Zm9vYmFyIQ"},
-                    ReservedCase{{"decode"}, "Zm9v\r\nZm9v====", "foo\xF6" "f\xF6"},
-                    ReservedCase{{"decode"}, "====", ""},
-                    ReservedCase{{"encode", "--text"}, "\u20AC\u20AC\u20AC", "gICA"},
-                    ReservedCase{{"decode", "--text"}, "gICA", "\u20AC\u20AC\u20AC"}));
+INSTANTIATE_TEST_SUITE_P(Table, ResultFromAFile,
+                         testing::Values(ReservedCase{{"encode"}, "foobar!", "Zm9vYmFyIQ"},
+                                         ReservedCase{{"decode"},
+                                                      "Zm9v\r\nZm9v====",
+                                                      "foo\xF6"
+                                                      "f\xF6"},
+                                         ReservedCase{{"decode"}, "====", ""},
+                                         ReservedCase{{"encode", "--text"}, "\u20AC\u20AC\u20AC", "gICA"},
+                                         ReservedCase{{"decode", "--text"}, "gICA", "\u20AC\u20AC\u20AC"}));
 
 TEST_F(OutputOption, DashIsStandardOutput) {
   const Result result = run({"encode", "-o", "-"}, "fo");

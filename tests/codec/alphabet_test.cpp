@@ -35,13 +35,13 @@ TEST_P(CharToIndex, GivesTheDigitValueOrMinusOne) {
   EXPECT_EQ(codec::base64_charToIndex(GetParam().ch), GetParam().digit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CharToIndex,
-    testing::Values(CharCase{"A", 0}, CharCase{"a", 26}, CharCase{"z", 51}, CharCase{"0", 52},
-                    CharCase{"+", 62}, CharCase{"/", 63}, CharCase{"=", -1}, CharCase{" ", -1},
-                    CharCase{"\r", -1}, CharCase{"\n", -1}, CharCase{"-", -1}, CharCase{"_", -1},
-                    CharCase{"", -1}, CharCase{std::string(1, '\0'), -1},
-                    CharCase{"\xC1", -1} /* 'A' + 128 must not alias 'A' */));
+INSTANTIATE_TEST_SUITE_P(Table, CharToIndex,
+                         testing::Values(CharCase{"A", 0}, CharCase{"a", 26}, CharCase{"z", 51},
+                                         CharCase{"0", 52}, CharCase{"+", 62}, CharCase{"/", 63},
+                                         CharCase{"=", -1}, CharCase{" ", -1}, CharCase{"\r", -1},
+                                         CharCase{"\n", -1}, CharCase{"-", -1}, CharCase{"_", -1},
+                                         CharCase{"", -1}, CharCase{std::string(1, '\0'), -1},
+                                         CharCase{"\xC1", -1} /* 'A' + 128 must not alias 'A' */));
 
 TEST(DigitTable, AgreesWithTheOracleForEveryCharacterCode) {
   for (int code = 0; code < 256; ++code) {

@@ -21,17 +21,16 @@ TEST_P(Encode, GivesUnpaddedBase64) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(
-    Rfc4648WithoutPadding, Encode,
-    testing::Values(EncodeCase{"", ""}, EncodeCase{"f", "Zg"}, EncodeCase{"fo", "Zm8"},
-                    EncodeCase{"foo", "Zm9v"}, EncodeCase{"foob", "Zm9vYg"},
-                    EncodeCase{"fooba", "Zm9vYmE"}, EncodeCase{"foobar", "Zm9vYmFy"}));
+INSTANTIATE_TEST_SUITE_P(Rfc4648WithoutPadding, Encode,
+                         testing::Values(EncodeCase{"", ""}, EncodeCase{"f", "Zg"}, EncodeCase{"fo", "Zm8"},
+                                         EncodeCase{"foo", "Zm9v"}, EncodeCase{"foob", "Zm9vYg"},
+                                         EncodeCase{"fooba", "Zm9vYmE"}, EncodeCase{"foobar", "Zm9vYmFy"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCharacterIsEncoded, Encode,
-    testing::Values(EncodeCase{"a\r\nb", "YQ0KYg"}, EncodeCase{"\0\0\0"s, "AAAA"},
-                    EncodeCase{"\xFF\xFF\xFF", "////"}, EncodeCase{"\xFB\xEF\xBE", "++++"},
-                    EncodeCase{"\0"s, "AA"}, EncodeCase{"\xFF", "/w"}, EncodeCase{"\xFF\xFF", "//8"}));
+INSTANTIATE_TEST_SUITE_P(EveryCharacterIsEncoded, Encode,
+                         testing::Values(EncodeCase{"a\r\nb", "YQ0KYg"}, EncodeCase{"\0\0\0"s, "AAAA"},
+                                         EncodeCase{"\xFF\xFF\xFF", "////"},
+                                         EncodeCase{"\xFB\xEF\xBE", "++++"}, EncodeCase{"\0"s, "AA"},
+                                         EncodeCase{"\xFF", "/w"}, EncodeCase{"\xFF\xFF", "//8"}));
 
 // Standard Base64 of one byte is two digits and "==": the encoder writes the two digits.
 TEST(EncodeSingleByte, EveryCodeGivesTwoAlphabetDigits) {

@@ -116,7 +116,8 @@ TEST_P(EveryKernel, DecodesLineBrokenBase64LikeTheOracle) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::Values(Kernel::Scalar, Kernel::Avx2, Kernel::Avx512Vbmi),
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel,
+                         testing::Values(Kernel::Scalar, Kernel::Avx2, Kernel::Avx512Vbmi),
                          [](const testing::TestParamInfo<Kernel>& param) {
                            return std::string(codec::kernelName(param.param));
                          });

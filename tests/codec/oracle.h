@@ -29,9 +29,7 @@ inline long floorDiv(long a, long b) {
   return q;
 }
 
-inline long codeAt(std::string_view s, std::size_t pos1) {
-  return static_cast<unsigned char>(s[pos1 - 1]);
-}
+inline long codeAt(std::string_view s, std::size_t pos1) { return static_cast<unsigned char>(s[pos1 - 1]); }
 
 inline std::string encode(std::string_view strIn) {
   const std::size_t L = strIn.size();

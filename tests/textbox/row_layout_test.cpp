@@ -43,21 +43,19 @@ TEST_P(RowLayoutCases, BreaksWhereExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RowLayoutCases,
-    testing::Values(
-        WrapCase{"empty", "", 10, 30, {0}},
-        WrapCase{"fits exactly", "aaa", 10, 30, {0}},
-        WrapCase{"anywhere without spaces", "aaaaaaa", 10, 35, {0, 3, 6}},
-        WrapCase{"after the last space", "aa bb cc", 10, 55, {0, 3}},
-        WrapCase{"carried word then too wide", "a bbbbbbb", 10, 40, {0, 2, 6}},
-        WrapCase{"LF ends a row", "ab\ncd", 10, 100, {0, 3}},
-        WrapCase{"CR LF ends a row once", "ab\r\ncd", 10, 100, {0, 4}},
-        WrapCase{"trailing LF opens an empty row", "ab\n", 10, 100, {0, 3}},
-        WrapCase{"empty lines", "\n\n\r\n", 10, 100, {0, 1, 2, 4}},
-        WrapCase{"CR before LF takes no room", "aaa\r\nb", 10, 30, {0, 5}},
-        WrapCase{"lone CR takes room", "aaa\rb", 10, 30, {0, 3}},
-        WrapCase{"TAB to the next stop", "a\tb", 10, 100, {0}},
-        WrapCase{"TAB that does not fit", "aaaaaaaaa\tb", 10, 100, {0, 9}},
-        WrapCase{"character wider than the row", "ab", 50, 30, {0, 1}}),
+    testing::Values(WrapCase{"empty", "", 10, 30, {0}}, WrapCase{"fits exactly", "aaa", 10, 30, {0}},
+                    WrapCase{"anywhere without spaces", "aaaaaaa", 10, 35, {0, 3, 6}},
+                    WrapCase{"after the last space", "aa bb cc", 10, 55, {0, 3}},
+                    WrapCase{"carried word then too wide", "a bbbbbbb", 10, 40, {0, 2, 6}},
+                    WrapCase{"LF ends a row", "ab\ncd", 10, 100, {0, 3}},
+                    WrapCase{"CR LF ends a row once", "ab\r\ncd", 10, 100, {0, 4}},
+                    WrapCase{"trailing LF opens an empty row", "ab\n", 10, 100, {0, 3}},
+                    WrapCase{"empty lines", "\n\n\r\n", 10, 100, {0, 1, 2, 4}},
+                    WrapCase{"CR before LF takes no room", "aaa\r\nb", 10, 30, {0, 5}},
+                    WrapCase{"lone CR takes room", "aaa\rb", 10, 30, {0, 3}},
+                    WrapCase{"TAB to the next stop", "a\tb", 10, 100, {0}},
+                    WrapCase{"TAB that does not fit", "aaaaaaaaa\tb", 10, 100, {0, 9}},
+                    WrapCase{"character wider than the row", "ab", 50, 30, {0, 1}}),
     caseName<WrapCase>);
 
 // Random texts over the characters that matter to wrapping, random advances and widths.
@@ -100,7 +98,8 @@ TEST_F(RowLayoutRandom, IncrementalEditsEqualReference) {
     rows.reset(text, m);
     for (int step = 0; step < 30; ++step) {
       const std::size_t pos = std::uniform_int_distribution<std::size_t>(0, text.size())(rng);
-      const std::size_t n = std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(text.size() - pos, 12))(rng);
+      const std::size_t n =
+          std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(text.size() - pos, 12))(rng);
       const std::string inserted = randomText(step % 3 == 0 ? 0 : 10);
       auto patch = rows.prepare(text, pos, n, inserted, m);
       text.replace(pos, n, inserted);

@@ -1,13 +1,13 @@
 // The text box driven as a user drives it: keys, mouse, clipboard, focus and menus.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleHints>
-#include <QInputMethodEvent>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -420,8 +420,8 @@ void TextBoxTest::contextMenuHasStandardActions() {
     names << a->objectName();
     if (a->isEnabled()) enabled << a->objectName();
   }
-  QCOMPARE(names, QStringList({"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste",
-                               "edit-delete", "select-all"}));
+  QCOMPARE(names, QStringList({"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste", "edit-delete",
+                               "select-all"}));
   QGuiApplication::clipboard()->clear();
   menu.reset(box_->createStandardContextMenu());
   enabled.clear();
@@ -438,8 +438,8 @@ void TextBoxTest::contextMenuHasStandardActions() {
   for (QAction* a : menu->actions()) {
     if (!a->isSeparator() && a->isEnabled()) enabled << a->objectName();
   }
-  QCOMPARE(enabled, QStringList({"edit-undo", "edit-cut", "edit-copy", "edit-paste",
-                                 "edit-delete", "select-all"}));
+  QCOMPARE(enabled,
+           QStringList({"edit-undo", "edit-cut", "edit-copy", "edit-paste", "edit-delete", "select-all"}));
 }
 
 namespace {
@@ -518,7 +518,7 @@ void TextBoxTest::longLineWrapsAndScrollsToCaret() {
 void TextBoxTest::lineBreaksStartRows() {
   box_->setText("a\r\nb\rc\nd"s);
   const int row0 = box_->characterRect(0).top();
-  QVERIFY(box_->characterRect(3).top() > row0);                      // after CR LF
+  QVERIFY(box_->characterRect(3).top() > row0);                          // after CR LF
   QCOMPARE(box_->characterRect(4).top(), box_->characterRect(3).top());  // lone CR stays
   QVERIFY(box_->characterRect(7).top() > box_->characterRect(5).top());  // after LF
 }

@@ -60,7 +60,8 @@ TEST_F(TextModelTest, UndoRedoRestoreExactBytes) {
   for (int i = 0; i < 60; ++i) {
     const auto size = model.text().size();
     const std::size_t pos = std::uniform_int_distribution<std::size_t>(0, size)(rng);
-    const std::size_t n = std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(size - pos, 5))(rng);
+    const std::size_t n =
+        std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(size - pos, 5))(rng);
     std::string bytes(std::uniform_int_distribution<std::size_t>(0, 4)(rng), '\n');
     for (char& c : bytes) c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
     model.replace(pos, n, bytes);
@@ -116,6 +117,8 @@ TEST_P(UndoMerging, GroupsLikeTyping) {
   EXPECT_FALSE(model.canUndo());
 }
 
+// One case a row reads best as a table.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Steps, UndoMerging,
     testing::Values(
@@ -127,5 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"typing then erasing", "ab", {{2, 0, 1}, {2, 1, 0}}, {EditKind::Typing, EditKind::Erasing}, false, {"abx", "ab"}},
         MergeCase{"other never merges", "ab", {{2, 0, 1}, {3, 0, 1}}, {EditKind::Other, EditKind::Other}, false, {"abx", "ab"}}),
     caseName<MergeCase>);
+// clang-format on
 
 }  // namespace

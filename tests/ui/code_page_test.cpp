@@ -60,13 +60,12 @@ TEST_P(CodePageUtf8, ConvertsAndCountsReplacements) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CodePageUtf8,
-    testing::Values(Utf8Case{"", "", 0}, Utf8Case{"a\r\nb\0"s, "a\r\nb\0"s, 0},
-                    Utf8Case{"\u20AC \u00A0\u00FF", "\x80 \xA0\xFF", 0},
-                    Utf8Case{"\u4E2D\U0001F600x", "??x", 2},     // outside the code page
-                    Utf8Case{"\xC3(\xE2\x82", "?(??", 3},       // malformed and truncated
-                    Utf8Case{"\xC0\xAF", "??", 2}));             // overlong "/"
+INSTANTIATE_TEST_SUITE_P(Table, CodePageUtf8,
+                         testing::Values(Utf8Case{"", "", 0}, Utf8Case{"a\r\nb\0"s, "a\r\nb\0"s, 0},
+                                         Utf8Case{"\u20AC \u00A0\u00FF", "\x80 \xA0\xFF", 0},
+                                         Utf8Case{"\u4E2D\U0001F600x", "??x", 2},  // outside the code page
+                                         Utf8Case{"\xC3(\xE2\x82", "?(??", 3},     // malformed and truncated
+                                         Utf8Case{"\xC0\xAF", "??", 2}));          // overlong "/"
 
 TEST(CodePage, Utf8RoundTripOfEveryCode) {
   std::string all;

@@ -82,7 +82,8 @@ TEST(About, ShowsTheMessageAndLeavesTheBoxes) {
   EXPECT_EQ(view.calls(), std::vector<std::string>{"showMessage"});
   ASSERT_EQ(view.messages().size(), 1U);
   EXPECT_EQ(view.messages()[0],
-            "For more information about Kelvarro's Rive 64 Rorozoz/Adozeve, please visit " B64ED_TEST_HOMEPAGE " ");
+            "For more information about Kelvarro's Rive 64 Rorozoz/Adozeve, please visit " B64ED_TEST_HOMEPAGE
+            " ");
   EXPECT_EQ(view.upper(), "foo");
   EXPECT_EQ(view.lower(), "Zm9v");
 }

@@ -91,8 +91,10 @@ class FrmMainTest : public QObject {
   void screenReaderSeesNamedBoxesAndTheirText_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("name");
-    QTest::newRow("upper") << "txtDecrypt" << "Decrypted:";
-    QTest::newRow("lower") << "txtEncrypt" << "Encrypted:";
+    QTest::newRow("upper") << "txtDecrypt"
+                           << "Decrypted:";
+    QTest::newRow("lower") << "txtEncrypt"
+                           << "Encrypted:";
   }
   void screenReaderSeesNamedBoxesAndTheirText() {
     QFETCH(QString, box);
@@ -165,7 +167,11 @@ class FrmMainTest : public QObject {
     });
     window_->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
     QCOMPARE(title, QStringLiteral("Base 64 Encrypt/Decrypt"));
-    QCOMPARE(text, QStringLiteral("For more information about Kelvarro's Rive 64 Rorozoz/Adozeve, please visit " B64ED_TEST_HOMEPAGE " "));
+    QCOMPARE(
+        text,
+        QStringLiteral(
+            "For more information about Kelvarro's Rive 64 Rorozoz/Adozeve, please visit " B64ED_TEST_HOMEPAGE
+            " "));
     QVERIFY(onlyOk);
     QVERIFY(noIcon);
     QCOMPARE(upper()->text(), std::string("foo"));

@@ -69,8 +69,8 @@ void GlyphTable::draw(QPainter& painter, unsigned char code, const QPointF& topL
   const QRectF box(topLeft.x() + 1, topLeft.y() + 2, metrics_.advance[code] - 2, rowHeight_ - 4);
   painter.setFont(small_);
   painter.drawRect(box);
-  painter.drawStaticText(
-      QPointF(box.x() + kBoxPadding, box.center().y() - g.text.size().height() / 2), g.text);
+  painter.drawStaticText(QPointF(box.x() + kBoxPadding, box.center().y() - g.text.size().height() / 2),
+                         g.text);
   painter.setFont(font_);
 }
 

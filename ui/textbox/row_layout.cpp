@@ -102,12 +102,12 @@ std::size_t RowLayout::rowEnd(std::size_t row) const {
 
 std::size_t RowLayout::rowOf(std::size_t offset) const {
   return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) -
-                                  starts_.begin()) - 1;
+                                  starts_.begin()) -
+         1;
 }
 
-RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos,
-                                    std::size_t removed, std::string_view inserted,
-                                    const WrapMetrics& m) {
+RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos, std::size_t removed,
+                                    std::string_view inserted, const WrapMetrics& m) {
   Patch p;
   p.delta = static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(removed);
   p.newSize = oldText.size() - removed + inserted.size();
@@ -118,10 +118,10 @@ RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos,
   p.firstRow = row >= 2 ? row - 2 : 0;
 
   const std::size_t tailFrom = pos + inserted.size();  // unchanged bytes start here
-  std::size_t j = std::max(static_cast<std::size_t>(
-                               std::lower_bound(starts_.begin(), starts_.end(), pos + removed) -
-                               starts_.begin()),
-                           p.firstRow + 1);
+  std::size_t j =
+      std::max(static_cast<std::size_t>(std::lower_bound(starts_.begin(), starts_.end(), pos + removed) -
+                                        starts_.begin()),
+               p.firstRow + 1);
   bool met = false;
   wrapFrom(Spliced{oldText, pos, removed, inserted}, starts_[p.firstRow], m, [&](std::size_t s) {
     if (s >= tailFrom) {

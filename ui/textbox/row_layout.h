@@ -44,14 +44,14 @@ class RowLayout {
   // so that the text can change in between: prepare() computes the new rows and reserves room
   // without changing the layout (it may throw), apply() then cannot fail.
   struct Patch {
-    std::size_t firstRow = 0;           // rows after this one are replaced ...
-    std::size_t oldEnd = 0;             // ... up to (not including) this old row,
-    std::vector<std::size_t> fresh;     // by these starts;
-    std::ptrdiff_t delta = 0;           // old rows from oldEnd on move by this much.
+    std::size_t firstRow = 0;        // rows after this one are replaced ...
+    std::size_t oldEnd = 0;          // ... up to (not including) this old row,
+    std::vector<std::size_t> fresh;  // by these starts;
+    std::ptrdiff_t delta = 0;        // old rows from oldEnd on move by this much.
     std::size_t newSize = 0;
   };
-  Patch prepare(std::string_view oldText, std::size_t pos, std::size_t removed,
-                std::string_view inserted, const WrapMetrics& m);
+  Patch prepare(std::string_view oldText, std::size_t pos, std::size_t removed, std::string_view inserted,
+                const WrapMetrics& m);
   void apply(Patch&& patch) noexcept;
 
  private:

@@ -10,8 +10,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
@@ -48,31 +48,51 @@ bool typesText(const QKeyEvent* e) {
   const auto mods = e->modifiers();
   if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) return false;
   const auto codes = t.toUcs4();
-  return std::none_of(codes.begin(), codes.end(), [](char32_t ch) {
-    return QChar::category(ch) == QChar::Other_Control;
-  });
+  return std::none_of(codes.begin(), codes.end(),
+                      [](char32_t ch) { return QChar::category(ch) == QChar::Other_Control; });
 }
 
 // The standard keys this box handles itself, so window shortcuts must not take them.
 constexpr QKeySequence::StandardKey kOwnKeys[] = {
-    QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy,
-    QKeySequence::Paste, QKeySequence::Delete, QKeySequence::SelectAll,
-    QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
-    QKeySequence::DeleteEndOfLine, QKeySequence::InsertParagraphSeparator,
-    QKeySequence::InsertLineSeparator, QKeySequence::MoveToNextChar,
-    QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextWord,
-    QKeySequence::MoveToPreviousWord, QKeySequence::MoveToNextLine,
-    QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextPage,
-    QKeySequence::MoveToPreviousPage, QKeySequence::MoveToStartOfLine,
-    QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfBlock,
-    QKeySequence::MoveToEndOfBlock, QKeySequence::MoveToStartOfDocument,
-    QKeySequence::MoveToEndOfDocument, QKeySequence::SelectNextChar,
-    QKeySequence::SelectPreviousChar, QKeySequence::SelectNextWord,
-    QKeySequence::SelectPreviousWord, QKeySequence::SelectNextLine,
-    QKeySequence::SelectPreviousLine, QKeySequence::SelectNextPage,
-    QKeySequence::SelectPreviousPage, QKeySequence::SelectStartOfLine,
-    QKeySequence::SelectEndOfLine, QKeySequence::SelectStartOfBlock,
-    QKeySequence::SelectEndOfBlock, QKeySequence::SelectStartOfDocument,
+    QKeySequence::Undo,
+    QKeySequence::Redo,
+    QKeySequence::Cut,
+    QKeySequence::Copy,
+    QKeySequence::Paste,
+    QKeySequence::Delete,
+    QKeySequence::SelectAll,
+    QKeySequence::DeleteStartOfWord,
+    QKeySequence::DeleteEndOfWord,
+    QKeySequence::DeleteEndOfLine,
+    QKeySequence::InsertParagraphSeparator,
+    QKeySequence::InsertLineSeparator,
+    QKeySequence::MoveToNextChar,
+    QKeySequence::MoveToPreviousChar,
+    QKeySequence::MoveToNextWord,
+    QKeySequence::MoveToPreviousWord,
+    QKeySequence::MoveToNextLine,
+    QKeySequence::MoveToPreviousLine,
+    QKeySequence::MoveToNextPage,
+    QKeySequence::MoveToPreviousPage,
+    QKeySequence::MoveToStartOfLine,
+    QKeySequence::MoveToEndOfLine,
+    QKeySequence::MoveToStartOfBlock,
+    QKeySequence::MoveToEndOfBlock,
+    QKeySequence::MoveToStartOfDocument,
+    QKeySequence::MoveToEndOfDocument,
+    QKeySequence::SelectNextChar,
+    QKeySequence::SelectPreviousChar,
+    QKeySequence::SelectNextWord,
+    QKeySequence::SelectPreviousWord,
+    QKeySequence::SelectNextLine,
+    QKeySequence::SelectPreviousLine,
+    QKeySequence::SelectNextPage,
+    QKeySequence::SelectPreviousPage,
+    QKeySequence::SelectStartOfLine,
+    QKeySequence::SelectEndOfLine,
+    QKeySequence::SelectStartOfBlock,
+    QKeySequence::SelectEndOfBlock,
+    QKeySequence::SelectStartOfDocument,
     QKeySequence::SelectEndOfDocument,
 };
 
@@ -99,8 +119,7 @@ class PrimarySelection : public QMimeData {
 };
 
 bool isBackspace(const QKeyEvent* e) {
-  return e->key() == Qt::Key_Backspace &&
-         !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+  return e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
 }
 
 }  // namespace
@@ -164,9 +183,7 @@ QString TextBox::plainText() const { return toQString(text()); }
 
 void TextBox::setPlainText(const QString& text) { setText(fromQString(text)); }
 
-std::pair<std::size_t, std::size_t> TextBox::selection() const {
-  return std::minmax(anchor_, caret_);
-}
+std::pair<std::size_t, std::size_t> TextBox::selection() const { return std::minmax(anchor_, caret_); }
 
 std::string TextBox::selectedText() const {
   const auto [b, e] = selection();
@@ -221,9 +238,8 @@ void TextBox::selectAll() { setSelection(0, text().size()); }
 
 bool TextBox::edit(std::size_t pos, std::size_t n, std::string_view bytes, EditKind kind) {
   try {
-    const QString removed = QAccessible::isActive() && n > 0
-                                ? toQString(std::string_view(text()).substr(pos, n))
-                                : QString();
+    const QString removed =
+        QAccessible::isActive() && n > 0 ? toQString(std::string_view(text()).substr(pos, n)) : QString();
     const textbox::Change c = model_.replace(pos, n, bytes, kind);
     caret_ = anchor_ = textbox::snapBack(text(), c.pos + c.inserted);
     changed(c, removed);
@@ -594,8 +610,8 @@ bool TextBox::event(QEvent* e) {
     // Typing takes keys from shortcuts only when no modifier beyond Shift is held, so Alt
     // and Ctrl combinations stay with the window.
     const bool plainTyping =
-        typesText(ke) && !(ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier |
-                                               Qt::GroupSwitchModifier));
+        typesText(ke) &&
+        !(ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier));
     const bool own = plainTyping || isBackspace(ke) ||
                      std::any_of(std::begin(kOwnKeys), std::end(kOwnKeys),
                                  [ke](QKeySequence::StandardKey k) { return ke->matches(k); });
@@ -648,13 +664,17 @@ bool TextBox::handleKey(QKeyEvent* e) {
   }
 
   // Moves; an arrow without Shift first collapses a selection to its side.
-  if (e->matches(K::MoveToNextChar)) return moveCaret(sel ? selEnd : textbox::nextChar(t, caret_), false), true;
-  if (e->matches(K::MoveToPreviousChar)) return moveCaret(sel ? selBegin : textbox::prevChar(t, caret_), false), true;
+  if (e->matches(K::MoveToNextChar))
+    return moveCaret(sel ? selEnd : textbox::nextChar(t, caret_), false), true;
+  if (e->matches(K::MoveToPreviousChar))
+    return moveCaret(sel ? selBegin : textbox::prevChar(t, caret_), false), true;
   if (e->matches(K::SelectNextChar)) return moveCaret(textbox::nextChar(t, caret_), true), true;
   if (e->matches(K::SelectPreviousChar)) return moveCaret(textbox::prevChar(t, caret_), true), true;
   for (const bool keep : {false, true}) {
-    if (e->matches(keep ? K::SelectNextWord : K::MoveToNextWord)) return moveCaret(textbox::nextWord(t, caret_), keep), true;
-    if (e->matches(keep ? K::SelectPreviousWord : K::MoveToPreviousWord)) return moveCaret(textbox::prevWord(t, caret_), keep), true;
+    if (e->matches(keep ? K::SelectNextWord : K::MoveToNextWord))
+      return moveCaret(textbox::nextWord(t, caret_), keep), true;
+    if (e->matches(keep ? K::SelectPreviousWord : K::MoveToPreviousWord))
+      return moveCaret(textbox::prevWord(t, caret_), keep), true;
     if (e->matches(keep ? K::SelectStartOfLine : K::MoveToStartOfLine)) {
       return moveCaret(model_.rows().rowStart(caretRow()), keep), true;
     }
@@ -669,13 +689,16 @@ bool TextBox::handleKey(QKeyEvent* e) {
       const std::size_t lineEnd = textbox::lineAt(t, caret_).second;
       return moveCaret(lineEnd > 0 && t[lineEnd - 1] == '\n' ? lineEnd - 1 : lineEnd, keep), true;
     }
-    if (e->matches(keep ? K::SelectStartOfDocument : K::MoveToStartOfDocument)) return moveCaret(0, keep), true;
-    if (e->matches(keep ? K::SelectEndOfDocument : K::MoveToEndOfDocument)) return moveCaret(t.size(), keep), true;
+    if (e->matches(keep ? K::SelectStartOfDocument : K::MoveToStartOfDocument))
+      return moveCaret(0, keep), true;
+    if (e->matches(keep ? K::SelectEndOfDocument : K::MoveToEndOfDocument))
+      return moveCaret(t.size(), keep), true;
     const auto page = static_cast<std::ptrdiff_t>(visibleRows());
-    for (const auto& [move, select, rows] : {std::tuple{K::MoveToNextLine, K::SelectNextLine, std::ptrdiff_t{1}},
-                                             std::tuple{K::MoveToPreviousLine, K::SelectPreviousLine, std::ptrdiff_t{-1}},
-                                             std::tuple{K::MoveToNextPage, K::SelectNextPage, page},
-                                             std::tuple{K::MoveToPreviousPage, K::SelectPreviousPage, -page}}) {
+    for (const auto& [move, select, rows] :
+         {std::tuple{K::MoveToNextLine, K::SelectNextLine, std::ptrdiff_t{1}},
+          std::tuple{K::MoveToPreviousLine, K::SelectPreviousLine, std::ptrdiff_t{-1}},
+          std::tuple{K::MoveToNextPage, K::SelectNextPage, page},
+          std::tuple{K::MoveToPreviousPage, K::SelectPreviousPage, -page}}) {
       if (e->matches(keep ? select : move)) {
         goalX_ = goal;
         moveVertically(rows, keep);
@@ -740,8 +763,7 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont: return font();
     case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
     case Qt::ImCursorPosition: return static_cast<int>(caret_ - rowStart);
-    case Qt::ImAnchorPosition:
-      return static_cast<int>(std::clamp(anchor_, rowStart, rowEnd) - rowStart);
+    case Qt::ImAnchorPosition: return static_cast<int>(std::clamp(anchor_, rowStart, rowEnd) - rowStart);
     case Qt::ImSurroundingText:
       return toQString(std::string_view(text()).substr(rowStart, rowEnd - rowStart));
     case Qt::ImCurrentSelection: return toQString(selectedText());
@@ -880,8 +902,8 @@ QMenu* TextBox::createStandardContextMenu(QWidget* parent) {
   const bool shortcuts = !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
                          QGuiApplication::styleHints()->showShortcutsInContextMenus();
   // The same words as Qt's own edit boxes, so Qt's translations apply.
-  const auto add = [&](const char* label, QKeySequence::StandardKey key, const char* name,
-                       bool enabled, auto&& slot) {
+  const auto add = [&](const char* label, QKeySequence::StandardKey key, const char* name, bool enabled,
+                       auto&& slot) {
     QString textWithKey = QCoreApplication::translate("QLineEdit", label);
     const QString keyText = QKeySequence(key).toString(QKeySequence::NativeText);
     if (shortcuts && !keyText.isEmpty()) textWithKey += QLatin1Char('\t') + keyText;
@@ -898,8 +920,7 @@ QMenu* TextBox::createStandardContextMenu(QWidget* parent) {
   menu->addSeparator();
   add("Cu&t", QKeySequence::Cut, "edit-cut", sel, [this] { cut(); });
   add("&Copy", QKeySequence::Copy, "edit-copy", sel, [this] { copy(); });
-  add("&Paste", QKeySequence::Paste, "edit-paste", clip != nullptr && clip->hasText(),
-      [this] { paste(); });
+  add("&Paste", QKeySequence::Paste, "edit-paste", clip != nullptr && clip->hasText(), [this] { paste(); });
   add("Delete", QKeySequence::UnknownKey, "edit-delete", sel, [this] { deleteSelection(); });
   menu->addSeparator();
   add("Select All", QKeySequence::SelectAll, "select-all",

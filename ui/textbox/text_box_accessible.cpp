@@ -3,8 +3,8 @@
 #include <QAccessibleWidget>
 #include <algorithm>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "ui/textbox/qt_text.h"
 #include "ui/textbox/text_box.h"
@@ -83,8 +83,7 @@ class TextBoxAccessible : public QAccessibleWidget,
     return {};
   }
 
-  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
-                       int* end) const override {
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
     const auto range = unitAt(clamp(offset), type);
     if (!range) return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
     *start = static_cast<int>(range->first);

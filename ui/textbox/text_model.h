@@ -35,8 +35,7 @@ class TextModel {
   void setText(std::string bytes, const WrapMetrics& m);
 
   // Replaces [pos, pos + n) with `bytes` as one undoable edit.
-  Change replace(std::size_t pos, std::size_t n, std::string_view bytes,
-                 EditKind kind = EditKind::Other);
+  Change replace(std::size_t pos, std::size_t n, std::string_view bytes, EditKind kind = EditKind::Other);
 
   bool canUndo() const { return history_.canUndo(); }
   bool canRedo() const { return history_.canRedo(); }

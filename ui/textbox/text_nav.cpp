@@ -22,9 +22,7 @@ constexpr std::array<CharClass, 256> kClasses = [] {
   return c;
 }();
 
-CharClass at(std::string_view t, std::size_t i) {
-  return classOf(static_cast<unsigned char>(t[i]));
-}
+CharClass at(std::string_view t, std::size_t i) { return classOf(static_cast<unsigned char>(t[i])); }
 
 bool splitsPair(std::string_view t, std::size_t p) {
   return p > 0 && p < t.size() && t[p - 1] == '\r' && t[p] == '\n';
