@@ -1,52 +1,17 @@
-// Edits that run out of memory leave the model exactly as it was.
-//
-// This program replaces the global operator new with one that refuses any single allocation
-// above a limit while an AllocationLimit is alive, so a chosen step of an edit fails.
+// Edits that run out of memory leave the model exactly as it was: a chosen step of an edit
+// fails because allocations above a limit are refused.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <limits>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_limit.h"
 #include "case_name.h"
 #include "ui/textbox/text_model.h"
 
-namespace {
-
-std::atomic<std::size_t>& allocationLimit() {
-  static std::atomic<std::size_t> limit{std::numeric_limits<std::size_t>::max()};
-  return limit;
-}
-
-class AllocationLimit {
- public:
-  explicit AllocationLimit(std::size_t bytes) { allocationLimit() = bytes; }
-  ~AllocationLimit() { allocationLimit() = std::numeric_limits<std::size_t>::max(); }
-  AllocationLimit(const AllocationLimit&) = delete;
-  AllocationLimit& operator=(const AllocationLimit&) = delete;
-};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (n > allocationLimit().load(std::memory_order_relaxed)) throw std::bad_alloc();
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-// The replacement pairs malloc with free; GCC sees only a `new` reaching free().
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+using test_support::AllocationLimit;
 
 namespace {
 
@@ -95,11 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, OutOfMemory,
     testing::Values(
         OutOfMemoryCase{"text must grow", std::string(1000, 'a'),
-                        [](textbox::TextModel& tm) { tm.replace(500, 0, std::string(1200, 'b')); }, 3000},
+                        [](textbox::TextModel& tm) { tm.replace(500, 0, std::string(1200, 'b')); }, 2000},
         OutOfMemoryCase{"rows must grow", std::string(300, '\n'),
                         [](textbox::TextModel& tm) { tm.replace(10, 0, std::string(300, '\n')); }, 4000},
         OutOfMemoryCase{"undo step cannot be kept", std::string(1000, 'a'),
                         [](textbox::TextModel& tm) { tm.replace(0, 900, "b"); }, 800},
+        OutOfMemoryCase{"replacing text cannot be wrapped", "kept",
+                        [](textbox::TextModel& tm) { tm.replaceAll(std::string(3000, '\n')); }, 8000},
         OutOfMemoryCase{"new text cannot be wrapped", "kept",
                         [](textbox::TextModel& tm) { tm.setText(std::string(3000, '\n')); }, 8000, true}),
     caseName<OutOfMemoryCase>);

@@ -82,6 +82,61 @@ TEST_F(TextModelTest, UndoRedoRestoreExactBytes) {
   expectRowsMatch();
 }
 
+// A whole-text replacement is one step among the others: undo brings back the text and the
+// steps before it, redo the new text, byte for byte and with rows as a fresh wrap gives them,
+// also when the box was wrapped anew in between.
+TEST_F(TextModelTest, WholeReplacementIsOneUndoStep) {
+  std::string all(256, '\0');
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<char>(i);
+  model.setText("typed\r\n");
+  model.replace(7, 0, "more", EditKind::Typing);
+  const std::string before = model.text();
+  model.replaceAll(all + all);
+  EXPECT_EQ(model.text(), all + all);
+  expectRowsMatch();
+
+  textbox::WrapMetrics narrower = model.metrics();
+  narrower.width = 30;
+  model.setMetrics(narrower);
+  ASSERT_TRUE(model.undo().has_value());
+  EXPECT_EQ(model.text(), before);
+  expectRowsMatch();
+  ASSERT_TRUE(model.undo().has_value());
+  EXPECT_EQ(model.text(), "typed\r\n");
+  EXPECT_FALSE(model.canUndo());
+
+  ASSERT_TRUE(model.redo().has_value());
+  ASSERT_TRUE(model.redo().has_value());
+  EXPECT_EQ(model.text(), all + all);
+  expectRowsMatch();
+  EXPECT_FALSE(model.canRedo());
+}
+
+// The history keeps at most max(floor, a multiple of the text) bytes: the oldest steps go
+// first, while the newest stays even when it alone is larger.
+TEST(EditHistoryBound, DropsOldestStepsFirst) {
+  textbox::TextModel model;  // no wrapping, so each text is one row
+  const std::size_t size = textbox::TextModel::kHistoryFloor * 3 / 8;
+  const std::string texts[] = {std::string(size, 'a'), std::string(size, 'b'), std::string(size, 'c'),
+                               std::string(size, 'd')};
+  model.setText(texts[0]);
+  for (int i = 1; i < 4; ++i) model.replaceAll(texts[i]);  // 3 steps of 3/8 of the floor each
+  EXPECT_LE(model.historyBytes(), model.historyLimit());
+  ASSERT_TRUE(model.undo().has_value());
+  EXPECT_EQ(model.text(), texts[2]);
+  ASSERT_TRUE(model.undo().has_value());
+  EXPECT_EQ(model.text(), texts[1]);
+  EXPECT_FALSE(model.canUndo());  // the step back to the first text was dropped
+
+  const std::string huge(textbox::TextModel::kHistoryFloor * 2, 'h');
+  model.replaceAll(huge);
+  model.replaceAll("");
+  EXPECT_GT(model.historyBytes(), model.historyLimit());
+  ASSERT_TRUE(model.undo().has_value());
+  EXPECT_EQ(model.text().size(), huge.size());
+  EXPECT_FALSE(model.canUndo());
+}
+
 TEST_F(TextModelTest, NewEditDropsRedo) {
   model.replace(0, 0, "a");
   model.undo();

@@ -3,6 +3,16 @@
 #include <utility>
 
 namespace textbox {
+namespace {
+
+std::size_t bytesHeld(const EditStep& s) noexcept {
+  std::size_t n = sizeof(EditStep) + s.removed.capacity() + s.inserted.capacity();
+  if (s.whole)
+    n += sizeof(WholeText) + s.whole->text.capacity() + s.whole->rows.rowCount() * sizeof(std::size_t);
+  return n;
+}
+
+}  // namespace
 
 bool EditHistory::continuesLast(const EditStep& step) const {
   if (!open_ || undo_.empty() || step.kind == EditKind::Other) return false;
@@ -23,7 +33,7 @@ EditStep EditHistory::prepare(EditStep step) {
     return step;
   }
   const EditStep& last = undo_.back();
-  EditStep joined{last.pos, last.removed, last.inserted, last.kind};
+  EditStep joined = editStep(last.pos, last.removed, last.inserted, last.kind);
   if (step.kind == EditKind::Typing) {
     joined.inserted += step.inserted;
   } else if (step.pos == last.pos) {
@@ -35,32 +45,46 @@ EditStep EditHistory::prepare(EditStep step) {
   return joined;
 }
 
+void EditHistory::pushUndo(EditStep&& step) noexcept {
+  step.held = bytesHeld(step);
+  undoBytes_ += step.held;
+  undo_.push_back(std::move(step));  // room reserved beforehand
+}
+
 void EditHistory::commit(EditStep&& prepared) noexcept {
   if (merged_) {
-    undo_.back() = std::move(prepared);
-  } else {
-    undo_.push_back(std::move(prepared));  // room reserved by prepare()
+    undoBytes_ -= undo_.back().held;
+    undo_.pop_back();
   }
+  pushUndo(std::move(prepared));
   redo_.clear();
   open_ = undo_.back().kind != EditKind::Other;
   merged_ = false;
 }
 
 void EditHistory::undone() noexcept {
+  undoBytes_ -= undo_.back().held;
   redo_.push_back(std::move(undo_.back()));
   undo_.pop_back();
   open_ = false;
 }
 
 void EditHistory::redone() noexcept {
-  undo_.push_back(std::move(redo_.back()));
+  pushUndo(std::move(redo_.back()));
   redo_.pop_back();
   open_ = false;
+}
+
+void EditHistory::dropOldest(std::size_t bytes) noexcept {
+  auto end = undo_.begin();
+  while (undoBytes_ > bytes && undo_.end() - end > 1) undoBytes_ -= (end++)->held;
+  undo_.erase(undo_.begin(), end);
 }
 
 void EditHistory::clear() noexcept {
   undo_.clear();
   redo_.clear();
+  undoBytes_ = 0;
   open_ = false;
   merged_ = false;
 }

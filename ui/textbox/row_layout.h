@@ -19,6 +19,8 @@ struct WrapMetrics {
   std::array<float, 256> advance{};  // of a lone CR too; a CR before LF and LF itself take none
   float tabStop = 32;                // TAB advances to the next multiple of this
   float width = 0;                   // rows are at most this wide, unless one character is wider
+
+  bool operator==(const WrapMetrics&) const = default;
 };
 
 // Width of the TAB at `x`, and of the character at `i` of `text` at `x` (TAB, CR LF aware).

@@ -2,10 +2,12 @@
 // visual rows. Every change gives the strong guarantee: if memory runs out, nothing changes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ui/textbox/edit_history.h"
 #include "ui/textbox/row_layout.h"
@@ -34,6 +36,25 @@ class TextModel {
   // The same, wrapping with new metrics at once.
   void setText(std::string bytes, const WrapMetrics& m);
 
+  // A whole new text readied to replace the current one as one undoable step.
+  class Replacement {
+   public:
+    const std::string& text() const { return step_.whole->text; }
+
+   private:
+    friend class TextModel;
+    EditStep step_;  // holds the new text until committed, then the old one
+  };
+  // Replacing the whole text in two parts, so that several texts can change together:
+  // prepareReplacement() takes all the memory needed (the text's room to type, its rows, the
+  // undo step) and may throw std::bad_alloc, changing nothing; commitReplacement() cannot fail.
+  // The old text moves into the history, without a copy. Commit before any other change.
+  Replacement prepareReplacement(std::string bytes, const WrapMetrics& m);
+  Change commitReplacement(Replacement&& r) noexcept;
+  Change replaceAll(std::string bytes) {
+    return commitReplacement(prepareReplacement(std::move(bytes), metrics_));
+  }
+
   // Replaces [pos, pos + n) with `bytes` as one undoable edit.
   Change replace(std::size_t pos, std::size_t n, std::string_view bytes, EditKind kind = EditKind::Other);
 
@@ -48,8 +69,19 @@ class TextModel {
   // The next typing or erasing starts its own undo step (e.g. after the caret moved).
   void closeUndoStep() noexcept { history_.closeStep(); }
 
+  // The undo steps may hold this many bytes; older steps are dropped, the newest never.
+  // A floor keeps long typing sessions whole, and a multiple of the text keeps a few whole
+  // texts of its size, so repeated replacements of a huge text cannot grow without limit.
+  static constexpr std::size_t kHistoryFloor = std::size_t{32} << 20;
+  static constexpr std::size_t kHistoryTexts = 2;
+  std::size_t historyLimit() const { return std::max(kHistoryFloor, kHistoryTexts * text_.size()); }
+  std::size_t historyBytes() const { return history_.undoBytes(); }
+
  private:
   Change change(std::size_t pos, std::size_t n, std::string_view bytes);
+  Change exchange(WholeText& other);
+  void swapWith(WholeText& other) noexcept;
+  void recorded() noexcept { history_.dropOldest(historyLimit()); }
 
   std::string text_;
   RowLayout rows_;
