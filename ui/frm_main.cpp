@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <exception>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "ui/app_info.h"
@@ -23,6 +26,10 @@ namespace {
 
 // Controls sit at fixed pixel positions in a client area of this size; nothing moves on resize.
 constexpr QSize kClientSize(489, 388);
+
+void showPasteOutOfMemory(MainView& view) {
+  view.showError("There was not enough memory to paste the text. The box keeps its text.");
+}
 
 template <class Widget>
 Widget* place(Widget* widget, const char* name, const QRect& geometry) {
@@ -68,9 +75,12 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   mnuAbout = menuBar()->addAction(QStringLiteral("About Base 64"));
   mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
 
-  connect(cmdEncryptDecrypt, &QPushButton::clicked, this, [this] { cmdEncryptDecrypt_Click(*this); });
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(*this); });
-  connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(*this); });
+  connect(cmdEncryptDecrypt, &QPushButton::clicked, this, [this] { runHandler(cmdEncryptDecrypt_Click); });
+  connect(Command1, &QPushButton::clicked, this, [this] { runHandler(Command1_Click); });
+  connect(mnuAbout, &QAction::triggered, this, [this] { runHandler(mnuAbout_Click); });
+  for (TextBox* box : {txtDecrypt, txtEncrypt}) {
+    connect(box, &TextBox::pasteFailed, this, [this] { runHandler(showPasteOutOfMemory); });
+  }
 
   // The window cannot be resized, so it offers no maximize button either.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -80,15 +90,68 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 std::string frmMain::readUpperText() { return txtDecrypt->text(); }
-void frmMain::replaceUpperText(std::string text) { txtDecrypt->setText(std::move(text)); }
+void frmMain::replaceUpperText(std::string text) { replace(*txtDecrypt, std::move(text)); }
 std::string frmMain::readLowerText() { return txtEncrypt->text(); }
-void frmMain::replaceLowerText(std::string text) { txtEncrypt->setText(std::move(text)); }
+void frmMain::replaceLowerText(std::string text) { replace(*txtEncrypt, std::move(text)); }
 
-void frmMain::showMessage(std::string text) {
-  QMessageBox box(QMessageBox::NoIcon, toQString(app_info::kTitle), QString(), QMessageBox::Ok, this);
+// ---------------------------------------------------------------------------------------------
+// Replacing both boxes or neither
+
+void frmMain::replace(TextBox& box, std::string text) {
+  TextBox::Replacement r = box.prepareReplacement(std::move(text));
+  if (holding_) {
+    held_.push_back({&box, std::move(r)});
+  } else {
+    box.commitReplacement(std::move(r));
+  }
+}
+
+void frmMain::beginReplacements() {
+  held_.reserve(2);  // both boxes, so that holding them back needs no memory
+  holding_ = true;
+}
+
+void frmMain::commitReplacements() {
+  holding_ = false;
+  for (Held& h : held_) h.box->commitReplacement(std::move(h.replacement));
+  held_.clear();
+}
+
+void frmMain::cancelReplacements() noexcept {
+  holding_ = false;
+  held_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages and the handlers' edge
+
+void frmMain::showMessage(std::string text) { showBox(QMessageBox::NoIcon, toQString(text)); }
+
+void frmMain::showError(std::string_view text) { showBox(QMessageBox::Warning, QString::fromUtf8(text)); }
+
+void frmMain::showBox(QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, toQString(app_info::kTitle), QString(), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
-  box.setText(toQString(text));
+  box.setText(text);
   box.exec();
+}
+
+// Qt's event loop cannot carry an exception, so none leaves a handler: running out of memory
+// or any other failure ends in a message, and the program carries on.
+void frmMain::runHandler(void (*handler)(MainView&)) noexcept {
+  try {
+    try {
+      handler(*this);
+    } catch (const std::bad_alloc&) {
+      showError("There was not enough memory to finish this.");
+    } catch (const std::exception& e) {
+      showError(std::string("Something went wrong: ") + e.what());
+    } catch (...) {
+      showError("Something went wrong.");
+    }
+  } catch (...) {
+    // Not even the message could be shown; nothing more can be done about it.
+  }
 }
 
 void frmMain::endProgram() {

@@ -3,17 +3,19 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/main_view.h"
+#include "ui/textbox/text_box.h"
 
 class QAction;
 class QLabel;
 class QPushButton;
 
 namespace ui {
-
-class TextBox;
 
 class frmMain : public QMainWindow, public MainView {
   Q_OBJECT
@@ -25,10 +27,26 @@ class frmMain : public QMainWindow, public MainView {
   void replaceUpperText(std::string text) override;
   std::string readLowerText() override;
   void replaceLowerText(std::string text) override;
+  void beginReplacements() override;
+  void commitReplacements() override;
+  void cancelReplacements() noexcept override;
   void showMessage(std::string text) override;
+  void showError(std::string_view text) override;
   void endProgram() override;
 
  private:
+  void replace(TextBox& box, std::string text);
+  void showBox(QMessageBox::Icon icon, const QString& text);
+  void runHandler(void (*handler)(MainView&)) noexcept;
+
+  // Replacements readied between beginReplacements() and commitReplacements().
+  struct Held {
+    TextBox* box;
+    TextBox::Replacement replacement;
+  };
+  std::vector<Held> held_;
+  bool holding_ = false;
+
   TextBox* txtDecrypt;
   TextBox* txtEncrypt;
   QPushButton* cmdEncryptDecrypt;

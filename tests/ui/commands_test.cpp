@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "allocation_limit.h"
+#include "case_name.h"
+#include "codec/base64.h"
 #include "ui/commands.h"
 
 namespace {
@@ -10,27 +16,58 @@ namespace {
 using namespace std::string_literals;
 
 // Two boxes and a log of every call, so both the results and their order can be checked.
+// Replacements in a bracket wait for its commit, as the window's do. The call named `failing`
+// throws std::bad_alloc, as if memory ran out there.
 class FakeView : public ui::MainView {
  public:
-  FakeView(std::string upper, std::string lower) : upper_(std::move(upper)), lower_(std::move(lower)) {}
+  FakeView(std::string upper, std::string lower, std::string failing = {})
+      : upper_(std::move(upper)), lower_(std::move(lower)), failing_(std::move(failing)) {
+    calls_.reserve(16);
+    held_.reserve(2);
+  }
 
-  std::string readUpperText() override { return log("readUpper"), upper_; }
-  void replaceUpperText(std::string text) override { log("replaceUpper"), upper_ = std::move(text); }
-  std::string readLowerText() override { return log("readLower"), lower_; }
-  void replaceLowerText(std::string text) override { log("replaceLower"), lower_ = std::move(text); }
-  void showMessage(std::string text) override { log("showMessage"), messages_.push_back(std::move(text)); }
-  void endProgram() override { log("endProgram"); }
+  std::string readUpperText() override { return call("readUpper"), upper_; }
+  void replaceUpperText(std::string text) override { call("replaceUpper"), replace(upper_, std::move(text)); }
+  std::string readLowerText() override { return call("readLower"), lower_; }
+  void replaceLowerText(std::string text) override { call("replaceLower"), replace(lower_, std::move(text)); }
+  void beginReplacements() override { call("begin"), holding_ = true; }
+  void commitReplacements() override {
+    call("commit");
+    for (auto& [box, text] : held_) *box = std::move(text);
+    cancelReplacements();
+  }
+  void cancelReplacements() noexcept override {
+    holding_ = false;
+    held_.clear();
+  }
+  void showMessage(std::string text) override { call("showMessage"), messages_.push_back(std::move(text)); }
+  void showError(std::string_view text) override { call("showError"), errors_.emplace_back(text); }
+  void endProgram() override { call("endProgram"); }
 
   const std::string& upper() const { return upper_; }
   const std::string& lower() const { return lower_; }
+  bool holding() const { return holding_ || !held_.empty(); }
   const std::vector<std::string>& calls() const { return calls_; }
   const std::vector<std::string>& messages() const { return messages_; }
+  const std::vector<std::string>& errors() const { return errors_; }
 
  private:
-  void log(const char* call) { calls_.emplace_back(call); }
+  void call(const char* name) {
+    calls_.emplace_back(name);
+    if (failing_ == name) throw std::bad_alloc();
+  }
+  void replace(std::string& box, std::string text) {
+    if (holding_) {
+      held_.emplace_back(&box, std::move(text));
+    } else {
+      box = std::move(text);
+    }
+  }
 
-  std::string upper_, lower_;
-  std::vector<std::string> calls_, messages_;
+  std::string upper_, lower_, failing_;
+  bool holding_ = false;
+  std::vector<std::pair<std::string*, std::string>> held_;
+  std::vector<std::string> calls_, messages_, errors_;
 };
 
 struct ClickCase {
@@ -58,9 +95,50 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EncryptDecrypt, ReadsBothBoxesBeforeWritingEither) {
   FakeView view("foo", "Zm9v");
   ui::cmdEncryptDecrypt_Click(view);
-  const std::vector<std::string> expected = {"readUpper", "readLower", "replaceLower", "replaceUpper"};
+  const std::vector<std::string> expected = {"readUpper",    "readLower",    "begin",
+                                             "replaceLower", "replaceUpper", "commit"};
   EXPECT_EQ(view.calls(), expected);
 }
+
+// Memory running out at any step of a click leaves both boxes as they were and says so.
+struct OutOfMemoryCase {
+  const char* name;
+  std::string failingCall;  // a view operation that throws std::bad_alloc, or
+  int bigAllocation;        // the big allocation that fails, counting from 0: the copies read,
+                            // then the encoded and the decoded result
+};
+
+class ClickOutOfMemory : public testing::TestWithParam<OutOfMemoryCase> {};
+
+TEST_P(ClickOutOfMemory, ChangesNeitherBox) {
+  const OutOfMemoryCase& c = GetParam();
+  std::string plain(3000, '\0');
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7);
+  const std::string upper = plain, lower = codec::base64_encodetest2(plain.substr(1000));
+  FakeView view(upper, lower, c.failingCall);
+  {
+    constexpr std::size_t kBig = 1000;  // below every text here, above everything else
+    const test_support::AllocationLimit limit(c.bigAllocation < 0 ? SIZE_MAX : kBig, c.bigAllocation, 1);
+    ui::cmdEncryptDecrypt_Click(view);
+    if (c.bigAllocation >= 0) {
+      EXPECT_EQ(limit.refused(), 1);
+    }
+  }
+  EXPECT_EQ(view.upper(), upper);
+  EXPECT_EQ(view.lower(), lower);
+  EXPECT_FALSE(view.holding());
+  EXPECT_EQ(view.errors(), std::vector<std::string>{std::string(ui::kConversionOutOfMemory)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ClickOutOfMemory,
+                         testing::Values(OutOfMemoryCase{"reading the upper box", "", 0},
+                                         OutOfMemoryCase{"reading the lower box", "", 1},
+                                         OutOfMemoryCase{"encoding", "", 2},
+                                         OutOfMemoryCase{"decoding", "", 3},
+                                         OutOfMemoryCase{"holding back", "begin", -1},
+                                         OutOfMemoryCase{"readying the lower box", "replaceLower", -1},
+                                         OutOfMemoryCase{"readying the upper box", "replaceUpper", -1}),
+                         caseName<OutOfMemoryCase>);
 
 TEST(EncryptDecrypt, SecondClickBringsThePlainTextBack) {
   FakeView view("foo", "");

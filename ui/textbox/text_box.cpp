@@ -146,32 +146,52 @@ void TextBox::setText(std::string bytes) {
   const bool announce = QAccessible::isActive();
   const bool announceTexts = announce && text().size() <= kAnnouncedSize && bytes.size() <= kAnnouncedSize;
   const QString oldText = announceTexts ? plainText() : QString();
+  const textbox::WrapMetrics m = metricsFor(bytes.size());
+  model_.setText(std::move(bytes), m);
+  replaced(announce, oldText, announceTexts ? plainText() : QString());
+}
+
+TextBox::Replacement TextBox::prepareReplacement(std::string bytes) {
+  Replacement r;
+  r.announce = QAccessible::isActive();
+  if (r.announce && text().size() <= kAnnouncedSize && bytes.size() <= kAnnouncedSize) {
+    r.oldText = plainText();
+    r.newText = toQString(bytes);
+  }
+  const textbox::WrapMetrics m = metricsFor(bytes.size());
+  r.model = model_.prepareReplacement(std::move(bytes), m);
+  return r;
+}
+
+void TextBox::commitReplacement(Replacement&& r) {
+  model_.commitReplacement(std::move(r.model));
+  replaced(r.announce, r.oldText, r.newText);
+}
+
+// The metrics a text of `size` bytes is wrapped with: narrower by the scroll bar when the
+// text cannot fit without one, so that it is wrapped once, not again when the bar appears.
+textbox::WrapMetrics TextBox::metricsFor(std::size_t size) {
   QScrollBar* bar = verticalScrollBar();
-  const int oldMaximum = bar->maximum();
-  // A text that cannot fit gets the scroll bar before it is wrapped, so it is wrapped once.
-  if (oldMaximum == 0 && bytes.size() > fitsWithoutScrollBar()) {
-    const QScopedValueRollback defer(deferWrap_, true);
-    bar->setRange(0, 1);
-  }
-  try {
-    model_.setText(std::move(bytes), glyphs_->metrics(wrapWidth()));
-  } catch (...) {
-    if (bar->maximum() != oldMaximum) {
-      const QScopedValueRollback defer(deferWrap_, true);
-      bar->setRange(0, oldMaximum);
-    }
-    throw;
-  }
+  if (bar->maximum() != 0 || size <= fitsWithoutScrollBar()) return glyphs_->metrics(wrapWidth());
+  const QScopedValueRollback defer(deferWrap_, true);
+  bar->setRange(0, 1);
+  const textbox::WrapMetrics m = glyphs_->metrics(wrapWidth());
+  bar->setRange(0, 0);
+  return m;
+}
+
+// After the whole text was replaced: the caret at the start, the view at the top.
+void TextBox::replaced(bool announce, const QString& oldText, const QString& newText) {
   ++generation_;
   const bool hadSelection = hasSelectedText();
   caret_ = anchor_ = 0;
   caretAtRowEnd_ = false;
   goalX_ = -1;
   updateScrollBar();
-  bar->setValue(0);
+  verticalScrollBar()->setValue(0);
   viewport()->update();
   if (announce) {
-    QAccessibleTextUpdateEvent ev(this, 0, oldText, announceTexts ? plainText() : QString());
+    QAccessibleTextUpdateEvent ev(this, 0, oldText, newText);
     QAccessible::updateAccessibility(&ev);
   }
   emit textChanged();
@@ -336,10 +356,13 @@ void TextBox::paste() { insertFromMime(QGuiApplication::clipboard()->mimeData())
 
 void TextBox::insertFromMime(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasText()) return;
+  bool inserted = false;
   try {
-    insert(fromQString(mime->text()));
+    const auto [b, e] = selection();
+    inserted = edit(b, e - b, fromQString(mime->text()), EditKind::Other);
   } catch (const std::bad_alloc&) {
   }
+  if (!inserted) emit pasteFailed();
 }
 
 void TextBox::setPrimarySelection() const {

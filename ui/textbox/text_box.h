@@ -40,6 +40,20 @@ class TextBox : public QAbstractScrollArea {
   // std::bad_alloc, leaving the box as it was, when memory runs out.
   void setText(std::string bytes);
 
+  // A whole new text readied to replace the box's text as one undoable step.
+  struct Replacement {
+    textbox::TextModel::Replacement model;
+    bool announce = false;  // to screen readers, with these texts unless they are huge
+    QString oldText, newText;
+  };
+  // Replacing the whole text in two parts, so that several boxes can change together:
+  // prepareReplacement() takes all the memory that grows with the text and may throw
+  // std::bad_alloc, leaving the box as it was; commitReplacement() then cannot run out of
+  // memory for the text's sake. The old text stays in the undo history; the caret goes to the
+  // start. Commit before the box changes in any other way.
+  Replacement prepareReplacement(std::string bytes);
+  void commitReplacement(Replacement&& r);
+
   QString plainText() const;
   void setPlainText(const QString& text);
 
@@ -90,6 +104,8 @@ class TextBox : public QAbstractScrollArea {
 
  signals:
   void textChanged();
+  // A paste could not be held for lack of memory; the text stayed as it was.
+  void pasteFailed();
   void cursorPositionChanged();
   void selectionChanged();
 
@@ -127,6 +143,8 @@ class TextBox : public QAbstractScrollArea {
   void stepHistory(HistoryStep step, HistoryPeek peek);
   bool edit(std::size_t pos, std::size_t n, std::string_view bytes, textbox::EditKind kind);
   void changed(const textbox::Change& c, const QString& removedText);
+  textbox::WrapMetrics metricsFor(std::size_t size);
+  void replaced(bool announce, const QString& oldText, const QString& newText);
   void insertFromMime(const QMimeData* mime);
   void startDrag();
   void extendMouseSelection(const QPoint& pos);
