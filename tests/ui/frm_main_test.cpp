@@ -1,6 +1,7 @@
 // The real window, driven as a user drives it: clicks, keys and the About box.
 #include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -8,11 +9,25 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <new>
+#include <string>
 
+#include "allocation_limit.h"
+#include "codec/base64.h"
+#include "ui/commands.h"
 #include "ui/frm_main.h"
 #include "ui/textbox/text_box.h"
 
 namespace {
+
+using test_support::AllocationLimit;
+
+// What a message box showed before the test pressed its OK button.
+struct Shown {
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool onlyOk = false;
+};
 
 class FrmMainTest : public QObject {
   Q_OBJECT
@@ -29,6 +44,21 @@ class FrmMainTest : public QObject {
   ui::TextBox* upper() { return child<ui::TextBox>("txtDecrypt"); }
   ui::TextBox* lower() { return child<ui::TextBox>("txtEncrypt"); }
   void clickEncryptDecrypt() { QTest::mouseClick(child<QPushButton>("cmdEncryptDecrypt"), Qt::LeftButton); }
+  static void keys(QWidget* widget, QKeySequence::StandardKey key) {
+    const QKeyCombination k = QKeySequence(key)[0];
+    QTest::keyClick(widget, k.key(), k.keyboardModifiers());
+  }
+
+  // Presses OK in the next message box once it is open, and keeps what it showed.
+  void answerNextMessageBox(Shown& shown) {
+    QTimer::singleShot(0, this, [&shown] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      shown = {box->windowTitle(), box->text(), box->icon(),
+               box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok};
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+  }
 
  private slots:
   void init() {
@@ -154,28 +184,126 @@ class FrmMainTest : public QObject {
   void aboutShowsTheMessageAndLeavesTheBoxes() {
     upper()->setText("foo");
     lower()->setText("Zm9v");
-    QString title, text;
-    bool onlyOk = false, noIcon = false;
-    QTimer::singleShot(0, this, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      title = box->windowTitle();
-      text = box->text();
-      onlyOk = box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok;
-      noIcon = box->icon() == QMessageBox::NoIcon;
-      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
+    Shown shown;
+    answerNextMessageBox(shown);
     window_->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
-    QCOMPARE(title, QStringLiteral("Base 64 Encrypt/Decrypt"));
+    QCOMPARE(shown.title, QStringLiteral("Base 64 Encrypt/Decrypt"));
     QCOMPARE(
-        text,
+        shown.text,
         QStringLiteral(
             "For more information about Kelvarro's Rive 64 Rorozoz/Adozeve, please visit " B64ED_TEST_HOMEPAGE
             " "));
-    QVERIFY(onlyOk);
-    QVERIFY(noIcon);
+    QVERIFY(shown.onlyOk);
+    QCOMPARE(shown.icon, QMessageBox::NoIcon);
     QCOMPARE(upper()->text(), std::string("foo"));
     QCOMPARE(lower()->text(), std::string("Zm9v"));
+  }
+
+  // After a click, undo in each box brings back what the box held before, byte for byte, and
+  // the steps before it; redo brings the click's result back.
+  void clickIsOneUndoStepInEachBox() {
+    std::string all;
+    for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+    const std::string plain = all + "\r\n" + all;
+    upper()->setText(plain);
+    lower()->setFocus();
+    QTest::keyClicks(lower(), "Zm9vYmFy=");
+    clickEncryptDecrypt();
+    const std::string encoded = codec::base64_encodetest2(plain);
+    QCOMPARE(lower()->text(), encoded);
+    QCOMPARE(upper()->text(), std::string("foobar"));
+
+    keys(lower(), QKeySequence::Undo);
+    QCOMPARE(lower()->text(), std::string("Zm9vYmFy="));
+    keys(upper(), QKeySequence::Undo);
+    QVERIFY(upper()->text() == plain);
+    QTest::keyClick(lower(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(lower()->text(), encoded);
+    QTest::keyClick(upper(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(upper()->text(), std::string("foobar"));
+
+    keys(lower(), QKeySequence::Undo);
+    keys(lower(), QKeySequence::Undo);  // the typing
+    QCOMPARE(lower()->text(), std::string());
+  }
+
+  void clickWithoutMemoryKeepsBothTexts() {
+    const std::string plain(600'000, 'p');
+    upper()->setText(plain);
+    lower()->setFocus();
+    QTest::keyClicks(lower(), "Zm9v");
+    Shown shown;
+    answerNextMessageBox(shown);
+    {
+      const AllocationLimit limit(700'000);  // the encoded text needs 800 000 bytes
+      clickEncryptDecrypt();
+      QCOMPARE(limit.refused(), 1);
+    }
+    QCOMPARE(shown.text, QString::fromUtf8(ui::kConversionOutOfMemory));
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QVERIFY(upper()->text() == plain);
+    QCOMPARE(lower()->text(), std::string("Zm9v"));
+    keys(lower(), QKeySequence::Undo);
+    QCOMPARE(lower()->text(), std::string());
+  }
+
+  // Between begin and commit both replacements are only readied, so a failing second one
+  // leaves the first box as it was too.
+  void replacementsHeldBackTogether() {
+    upper()->setText("foo");
+    lower()->setText("Zm9v");
+    std::string big(98'000, 'b');
+    window_->beginReplacements();
+    window_->replaceLowerText("changed");
+    {
+      const AllocationLimit limit(100'000);  // the big text's room to type does not fit
+      QVERIFY_THROWS_EXCEPTION(std::bad_alloc, window_->replaceUpperText(std::move(big)));
+    }
+    window_->cancelReplacements();
+    QCOMPARE(upper()->text(), std::string("foo"));
+    QCOMPARE(lower()->text(), std::string("Zm9v"));
+    QVERIFY(!lower()->isUndoAvailable());
+
+    window_->beginReplacements();
+    window_->replaceLowerText("a");
+    window_->replaceUpperText("b");
+    QCOMPARE(lower()->text(), std::string("Zm9v"));
+    window_->commitReplacements();
+    QCOMPARE(lower()->text(), std::string("a"));
+    QCOMPARE(upper()->text(), std::string("b"));
+    window_->replaceLowerText("at once");
+    QCOMPARE(lower()->text(), std::string("at once"));
+  }
+
+  void pasteWithoutMemoryKeepsTheText() {
+    upper()->setText("kept");
+    upper()->setFocus();
+    QGuiApplication::clipboard()->setText(QString(200'000, QLatin1Char('x')));
+    Shown shown;
+    answerNextMessageBox(shown);
+    {
+      const AllocationLimit limit(100'000);
+      keys(upper(), QKeySequence::Paste);
+      QVERIFY(limit.refused() > 0);
+    }
+    QCOMPARE(shown.text,
+             QStringLiteral("There was not enough memory to paste the text. The box keeps its text."));
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QCOMPARE(upper()->text(), std::string("kept"));
+  }
+
+  // A handler that fails says so, and the program carries on.
+  void failingHandlerEndsInMessage() {
+    Shown shown;
+    answerNextMessageBox(shown);
+    {
+      const AllocationLimit limit(100, 0, 1);  // the About text is longer
+      window_->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
+      QCOMPARE(limit.refused(), 1);
+    }
+    QCOMPARE(shown.text, QStringLiteral("There was not enough memory to finish this."));
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QVERIFY(window_->isVisible());
   }
 
   void endsTheEventLoop_data() {
