@@ -217,6 +217,13 @@ std::size_t storeGroupsExactly(__m256i digits, unsigned valid, char* dst) {
   return static_cast<std::size_t>(out - dst);
 }
 
+// 0xFF where a character is whitespace: space, or a code from tab to carriage return.
+__m256i whitespaceIn(__m256i chars) {
+  const __m256i fromTab = _mm256_sub_epi8(chars, _mm256_set1_epi8('\t'));
+  return _mm256_or_si256(_mm256_cmpeq_epi8(chars, _mm256_set1_epi8(' ')),
+                         _mm256_cmpeq_epi8(_mm256_min_epu8(fromTab, _mm256_set1_epi8('\r' - '\t')), fromTab));
+}
+
 }  // namespace
 
 Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out) {
@@ -228,17 +235,19 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
   return done;
 }
 
-Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out) {
+Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out, std::size_t room) {
   Progress done;
   // A step reads 32 characters and writes at most 32 bytes, so it runs only while that much
-  // room is left of the 3 * ceil(length / 4) the caller provides.
-  const std::size_t room = (length + 3) / 4 * 3;
+  // room is left.
   for (; done.read + 32 <= length && done.written + 32 <= room; done.read += 32) {
-    const Digits digits = lookUp(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read)));
+    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
+    const Digits digits = lookUp(chars);
     const auto valid = static_cast<unsigned>(_mm256_movemask_epi8(digits.valid));
     if (valid == 0xFFFFFFFF) {
       storeWholeGroups(digits.values, out + done.written);
       done.written += 24;
+    } else if (_mm256_movemask_epi8(whitespaceIn(chars)) != 0) {
+      break;
     } else {
       const __m256i exact = _mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, digits.valid);
       done.written += storeGroupsExactly(exact, valid, out + done.written);
