@@ -124,8 +124,11 @@ std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t l
 }
 
 // Input characters are gathered this many at a time, whitespace left out, in a buffer that
-// stays in the core's own cache, and the groups gathered there are decoded.
+// stays in the core's own cache, and the groups gathered there are decoded. Until the end of
+// the text only multiples of kWholeBlocks are decoded from it (every vector block loop takes
+// them whole) and the rest waits for the next chunk, so the scalar loops finish only the text.
 constexpr std::size_t kGatherChunk = 4096;
+constexpr std::size_t kWholeBlocks = 64;
 
 // Decodes the `length` characters at `in` with whitespace left out. When `textEnds`, a final
 // shorter group is decoded as the end of the text; otherwise its characters (at most three)
@@ -133,8 +136,8 @@ constexpr std::size_t kGatherChunk = 4096;
 DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t length, char* out, bool textEnds,
                         char* rest) {
   const std::size_t room = decodedSizeBound(length);
-  std::array<unsigned char, kGatherChunk> gathered;
-  std::size_t held = 0;  // characters at the start of `gathered` that wait for the rest of their group
+  std::array<unsigned char, kGatherChunk + kWholeBlocks> gathered;
+  std::size_t held = 0;  // characters at the start of `gathered` not decoded yet
   Progress done;
   for (;;) {
     if (held == 0) {
@@ -146,15 +149,21 @@ DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t leng
       done.written += direct.written;
     }
     if (done.read == length) break;
-    const std::size_t take = std::min(length - done.read, gathered.size() - held);
-    held += dropWhitespace(kernel, in + done.read, take, gathered.data() + held);
+    const std::size_t take = std::min(length - done.read, kGatherChunk);
+    const std::size_t kept = dropWhitespace(kernel, in + done.read, take, gathered.data() + held);
+    held += kept;
     done.read += take;
-    const std::size_t groups = textEnds && done.read == length ? held : held / 4 * 4;
+    std::size_t decoded = held / kWholeBlocks * kWholeBlocks;
+    if (done.read == length) {
+      decoded = textEnds ? held : held / 4 * 4;
+    } else if (kept == take && held % 4 == 0) {
+      decoded = held;  // a chunk without whitespace: the text may go on without it too
+    }
     done.written +=
-        decodeUntilWhitespace(kernel, gathered.data(), groups, out + done.written, room - done.written)
+        decodeUntilWhitespace(kernel, gathered.data(), decoded, out + done.written, room - done.written)
             .written;
-    held -= groups;
-    std::memmove(gathered.data(), gathered.data() + groups, held);
+    held -= decoded;
+    std::memmove(gathered.data(), gathered.data() + decoded, held);
   }
   std::memcpy(rest, gathered.data(), held);
   return {done.written, held};

@@ -136,4 +136,17 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
   return done;
 }
 
+Progress dropWhitespaceBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, unsigned char* out) {
+  Progress done;
+  // A step stores 64 bytes at `written`, which never passes `read`, so it stays within the
+  // `length` bytes of `out`.
+  for (; done.read + 64 <= length; done.read += 64) {
+    const __m512i chars = _mm512_loadu_si512(in + done.read);
+    const __mmask64 kept = ~whitespaceIn(chars);
+    _mm512_storeu_si512(out + done.written, _mm512_maskz_compress_epi8(kept, chars));
+    done.written += static_cast<std::size_t>(_mm_popcnt_u64(kept));
+  }
+  return done;
+}
+
 }  // namespace codec

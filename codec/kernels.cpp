@@ -41,7 +41,8 @@ BlockLoops blockLoopsOf(Kernel kernel) {
   switch (kernel) {
 #if defined(B64ED_CODEC_X86_KERNELS)
     case Kernel::Avx2: return {encodeBlocksAvx2, decodeBlocksAvx2};
-    case Kernel::Avx512Vbmi: return {encodeBlocksAvx512Vbmi, decodeBlocksAvx512Vbmi};
+    case Kernel::Avx512Vbmi:
+      return {encodeBlocksAvx512Vbmi, decodeBlocksAvx512Vbmi, dropWhitespaceBlocksAvx512Vbmi};
 #endif
     default: return {};  // the scalar loops do all the work
   }
