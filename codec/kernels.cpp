@@ -40,7 +40,7 @@ struct BlockLoops {
 BlockLoops blockLoopsOf(Kernel kernel) {
   switch (kernel) {
 #if defined(B64ED_CODEC_X86_KERNELS)
-    case Kernel::Avx2: return {encodeBlocksAvx2, decodeBlocksAvx2};
+    case Kernel::Avx2: return {encodeBlocksAvx2, decodeBlocksAvx2, dropWhitespaceBlocksAvx2};
     case Kernel::Avx512Vbmi:
       return {encodeBlocksAvx512Vbmi, decodeBlocksAvx512Vbmi, dropWhitespaceBlocksAvx512Vbmi};
 #endif
