@@ -154,16 +154,18 @@ DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t leng
     held += kept;
     done.read += take;
     std::size_t decoded = held / kWholeBlocks * kWholeBlocks;
-    if (done.read == length) {
-      decoded = textEnds ? held : held / 4 * 4;
-    } else if (kept == take && held % 4 == 0) {
-      decoded = held;  // a chunk without whitespace: the text may go on without it too
-    }
+    if (done.read == length) decoded = textEnds ? held : held / 4 * 4;
     done.written +=
         decodeUntilWhitespace(kernel, gathered.data(), decoded, out + done.written, room - done.written)
             .written;
     held -= decoded;
     std::memmove(gathered.data(), gathered.data() + decoded, held);
+    // After a whole chunk without whitespace the characters still held are the last ones
+    // read: they are read again in place, and the text decoded in place from there.
+    if (kept == take && done.read < length) {
+      done.read -= held;
+      held = 0;
+    }
   }
   std::memcpy(rest, gathered.data(), held);
   return {done.written, held};

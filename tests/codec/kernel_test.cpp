@@ -124,6 +124,23 @@ TEST_P(EveryKernel, LeavesOutWhitespaceLikeTheOracle) {
   }
 }
 
+// Whitespace that comes and goes: long stretches without it between whitespace-rich parts,
+// and a single blank or line break that shifts everything after it by one to three places.
+TEST_P(EveryKernel, DecodesLongStretchesAroundWhitespaceLikeTheOracle) {
+  const auto plain = [this](std::size_t length) { return codec_test::randomText(rng_, length, 0); };
+  const auto rich = [&](std::size_t length) { return codec_test::withWhitespace(rng_, plain(length), 30); };
+  const auto join = [](std::initializer_list<std::string> parts) {
+    std::string joined;
+    for (const std::string& part : parts) joined += part;
+    return joined;
+  };
+  const std::string texts[] = {join({" ", plain(9001)}), join({plain(5000), "\n", plain(5001), " x"}),
+                               join({"\r\n\t", plain(12000), "\n"}),
+                               join({rich(3000), plain(9002), rich(3000), plain(10003)})};
+  for (const std::string& text : texts)
+    ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text)) << "length " << text.size();
+}
+
 // Padded Base64 of random bytes laid out as e-mail (76 characters and CR LF), PEM files (64
 // and LF) and the base64 tool (76 and LF) lay it out decodes to those bytes.
 TEST_P(EveryKernel, DecodesLineBrokenBase64ToItsBytes) {
