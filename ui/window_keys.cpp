@@ -34,12 +34,20 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     leaveMenuBar(false);  // the focus went elsewhere on its own
     return false;
   }
-  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
-      type != QEvent::MouseButtonDblClick && type != QEvent::Wheel) {
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+      type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::Wheel) {
     return false;
   }
   auto* target = qobject_cast<QWidget*>(watched);
   if (target == nullptr || target->window() != window_) return false;
+  if (type == QEvent::ShortcutOverride) {
+    // Some styles let QMenuBar watch for a lone Alt itself; it arms on this event, so it is kept
+    // from the menu bar and Alt works here the same under every style. Accepting it delivers
+    // the key press as usual.
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt) return false;
+    event->accept();
+    return true;
+  }
 
   const auto* key =
       type == QEvent::KeyPress || type == QEvent::KeyRelease ? static_cast<QKeyEvent*>(event) : nullptr;
@@ -97,7 +105,7 @@ void WindowKeys::toggleMenuBar() {
 
 void WindowKeys::enterMenuBar() {
   if (!menuBar_->isVisible() || !menuItem_->isEnabled()) return;
-  returnFocusTo_ = QApplication::focusWidget();
+  returnFocusTo_ = window_->focusWidget();
   inMenuBar_ = true;
   menuBar_->setFocus(Qt::MenuBarFocusReason);
   // Highlights the item and tells assistive tools it has the focus.
@@ -106,8 +114,8 @@ void WindowKeys::enterMenuBar() {
 
 void WindowKeys::leaveMenuBar(bool restoreFocus) {
   inMenuBar_ = false;
-  if (restoreFocus && menuBar_->hasFocus()) {
-    if (returnFocusTo_ != nullptr && returnFocusTo_->window() == window_) {
+  if (restoreFocus && window_->focusWidget() == menuBar_) {
+    if (returnFocusTo_ != nullptr && returnFocusTo_ != menuBar_ && returnFocusTo_->window() == window_) {
       returnFocusTo_->setFocus(Qt::MenuBarFocusReason);
     } else {
       menuBar_->clearFocus();
