@@ -9,7 +9,9 @@
 #   --scheme S    a colour scheme shipped with qt6ct, e.g. darker
 #   --scale N     QT_SCALE_FACTOR, e.g. 2 for a high-density screen
 # --font and --scheme go through the qt6ct platform theme (package qt6ct), configured in a
-# temporary folder; without them the window has the toolkit's default font and colours.
+# temporary folder; without them the window has the toolkit's default font and colours
+# (Sans Serif 9 pt, which fontconfig gives as DejaVu Sans where fonts-dejavu-core is the
+# only sans-serif font installed, as on the machines that took docs/screenshot.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/screenshot.png font= scheme= scale=
@@ -28,7 +30,7 @@ build=${1:-build/release}
 
 work=$(mktemp -d)
 display=:97
-Xvfb "$display" -screen 0 1400x1100x24 -nolisten tcp &
+Xvfb "$display" -screen 0 2000x1600x24 -nolisten tcp &
 
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=$display
