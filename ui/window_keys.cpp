@@ -53,7 +53,8 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
       type == QEvent::KeyPress || type == QEvent::KeyRelease ? static_cast<QKeyEvent*>(event) : nullptr;
   if (key == nullptr) {
     altAlone_ = false;
-    if (inMenuBar_) leaveMenuBar(true);  // a click ends the menu bar's turn, then goes on
+    // A click ends the menu bar's turn, then goes where it was aimed.
+    if (inMenuBar_ && type != QEvent::Wheel) leaveMenuBar(true);
     return false;
   }
   if (type == QEvent::KeyRelease) {
