@@ -59,10 +59,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
       place(*placement, new QPushButton(QStringLiteral("Exit"), client), "Command1", {376, 344, 89, 33});
   Label1 = place(*placement, new QLabel(QStringLiteral("Decrypted:"), client), "Label1", {8, 32, 73, 17});
   Label2 = place(*placement, new QLabel(QStringLiteral("Encrypted:"), client), "Label2", {8, 184, 73, 25});
-  // Buddies give the boxes their accessible names, and keep each label off its box's inside
-  // (the labels reach 9 pixels into the boxes); the captions carry no access key.
+  // Buddies give the boxes their accessible names; the captions carry no access key.
   Label1->setBuddy(txtDecrypt);
   Label2->setBuddy(txtEncrypt);
+  // The labels reach 9 pixels into the boxes; the boxes are stacked above them, so every pixel
+  // of a box, frame included, is the box's: a click there focuses it and places the caret.
+  txtDecrypt->raise();
+  txtEncrypt->raise();
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

@@ -2,11 +2,9 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QRegion>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -82,19 +80,6 @@ void ScaledLayout::apply() {
   for (const auto& [widget, rect] : placed_) {
     if (widget != nullptr) widget->setGeometry(scaled(rect, scale_));
   }
-  for (const auto& [widget, rect] : placed_) {
-    if (auto* label = qobject_cast<QLabel*>(widget.data())) keepOutOfBuddy(*label);
-  }
-}
-
-void ScaledLayout::keepOutOfBuddy(QLabel& label) {
-  auto* box = qobject_cast<QFrame*>(label.buddy());
-  if (box == nullptr || rectOf(box) == nullptr) return;
-  // The label may overlap its box's frame line, as its caption's colon does at the default
-  // font, but never the inside: there every pixel, and so every click, is the box's.
-  const int frame = box->frameWidth();
-  const QRect inside = box->geometry().adjusted(frame, frame, -frame, -frame);
-  label.setMask(QRegion(label.rect()) - QRegion(inside.translated(-label.pos())));
 }
 
 bool ScaledLayout::eventFilter(QObject* watched, QEvent* event) {

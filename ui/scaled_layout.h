@@ -43,7 +43,6 @@ class ScaledLayout : public QObject {
  private:
   double neededScale() const;
   const QRect* rectOf(const QWidget* widget) const;
-  void keepOutOfBuddy(QLabel& label);
 
   QWidget* client_;
   QSize size_;

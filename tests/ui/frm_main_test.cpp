@@ -279,6 +279,8 @@ class FrmMainTest : public QObject {
     const int frame = target->frameWidth();
     const QPoint corner = target->geometry().topLeft() + QPoint(frame, frame);
     QCOMPARE(client->childAt(corner), target->viewport());
+    // The frame line beside the caption is the box's too: the box is stacked above its label.
+    QCOMPARE(client->childAt(target->geometry().topLeft() + QPoint(0, frame + 2)), target);
     const QPoint at = client->mapTo(window_.get(), corner);
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
     QCOMPARE(QApplication::focusWidget(), target);
@@ -289,7 +291,7 @@ class FrmMainTest : public QObject {
     QTest::mouseMove(window, past);
     QTest::mouseRelease(window, Qt::LeftButton, {}, past);
     QCOMPARE(target->selectedText(), std::string("abc"));
-    // The captions stay whole and on top outside the boxes.
+    // Outside the boxes the captions are on top.
     const auto* label = child<QLabel>(box == "txtDecrypt" ? "Label1" : "Label2");
     QCOMPARE(client->childAt(label->geometry().topLeft() + QPoint(1, 1)), label);
   }
