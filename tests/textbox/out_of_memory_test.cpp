@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "allocation_limit.h"
-#include "case_name.h"
+#include "support/allocation_limit.h"
+#include "support/case_name.h"
 #include "ui/textbox/text_model.h"
 
 using test_support::AllocationLimit;

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "allocation_limit.h"
-#include "case_name.h"
 #include "codec/base64.h"
+#include "support/allocation_limit.h"
+#include "support/case_name.h"
 #include "ui/commands.h"
 
 namespace {
