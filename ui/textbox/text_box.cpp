@@ -490,7 +490,7 @@ bool TextBox::handleKey(QKeyEvent* e) {
     return true;
   }
   if (typesText(e)) {
-    const std::string bytes = fromQString(e->text());
+    const std::string bytes = fromEnteredText(e->text());
     run([&](textbox::TextBoxControl& c) { return c.type(bytes); });
     return true;
   }
@@ -498,7 +498,7 @@ bool TextBox::handleKey(QKeyEvent* e) {
 }
 
 void TextBox::inputMethodEvent(QInputMethodEvent* e) {
-  const std::string bytes = fromQString(e->commitString());
+  const std::string bytes = fromEnteredText(e->commitString());
   if (e->replacementLength() > 0) {
     const auto from = std::clamp<qint64>(static_cast<qint64>(cursorPosition()) + e->replacementStart(), 0,
                                          static_cast<qint64>(text().size()));
