@@ -471,6 +471,7 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TextBox::handleKey(QKeyEvent* e) {
+  // Backspace erases with Shift held too, which its standard key does not cover.
   if (isBackspace(e)) {
     run([](textbox::TextBoxControl& c) { return c.erase(Where::PreviousChar); });
     return true;
