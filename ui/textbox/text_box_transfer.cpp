@@ -56,7 +56,7 @@ void TextBox::insertFromMime(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasText()) return;
   bool inserted = false;
   try {
-    const std::string bytes = fromQString(mime->text());
+    const std::string bytes = fromEnteredText(mime->text());
     inserted = run([&](textbox::TextBoxControl& c) { return c.insert(bytes); });
   } catch (const std::bad_alloc&) {
   }
@@ -117,7 +117,7 @@ void TextBox::dropEvent(QDropEvent* e) {
   std::size_t at = offsetAt(e->position().toPoint());
   std::string bytes;
   try {
-    bytes = fromQString(e->mimeData()->text());
+    bytes = fromEnteredText(e->mimeData()->text());
   } catch (const std::bad_alloc&) {
     e->ignore();
     return;
