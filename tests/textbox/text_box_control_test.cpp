@@ -399,3 +399,35 @@ TEST(ControlReport, NewTextReportsTheOldOneAndADroppedSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole-text replacement changes nothing until it is committed; then the caret goes to the
+// start, the report says the text was replaced, and it is one undo step after the earlier ones.
+TEST(WholeReplacement, WaitsForCommitAndIsOneUndoStep) {
+  TextBoxControl c = holding("abc" + kBreak + "def", 3, 3);
+  c.type("x");
+  c.select(1, 5);
+  const std::string typed = "abcx" + kBreak + "def";
+  TextBoxControl::Replacement r = c.prepareReplacement("new text", charsPerRow(4));
+  EXPECT_EQ(c.text(), typed);
+  EXPECT_EQ(c.anchor(), 1U);
+  EXPECT_EQ(c.caret(), 5U);
+
+  const ChangeSet s = c.commitReplacement(std::move(r));
+  EXPECT_TRUE(s.replaced && s.selectionChanged && s.caretMoved);
+  EXPECT_EQ(c.text(), "new text");
+  EXPECT_EQ(c.rows().starts(), (std::vector<std::size_t>{0, 4}));  // wrapped as prepared
+  EXPECT_EQ(c.anchor(), 0U);
+  EXPECT_EQ(c.caret(), 0U);
+
+  ASSERT_TRUE(c.undo().textChanged());
+  EXPECT_EQ(c.text(), typed);
+  ASSERT_TRUE(c.undo().textChanged());
+  EXPECT_EQ(c.text(), "abc" + kBreak + "def");
+  ASSERT_TRUE(c.redo().textChanged());
+  ASSERT_TRUE(c.redo().textChanged());
+  EXPECT_EQ(c.text(), "new text");
+}
+
+}  // namespace
