@@ -38,10 +38,6 @@ class TextModel {
 
   // A whole new text readied to replace the current one as one undoable step.
   class Replacement {
-   public:
-    const std::string& text() const { return step_.whole->text; }
-
-   private:
     friend class TextModel;
     EditStep step_;  // holds the new text until committed, then the old one
   };
