@@ -13,12 +13,15 @@ namespace {
 // Holds the view's replacements back until commit(); drops them when the click ends early.
 class HeldReplacements {
  public:
-  explicit HeldReplacements(MainView& view) : view_(view) { view_.beginReplacements(); }
+  explicit HeldReplacements(MainView& view) : view_(view), held_(view_.beginReplacements()) {}
   ~HeldReplacements() {
     if (!committed_) view_.cancelReplacements();
   }
   HeldReplacements(const HeldReplacements&) = delete;
   HeldReplacements& operator=(const HeldReplacements&) = delete;
+
+  // Whether the view holds the replacements back, or makes each at once.
+  bool held() const { return held_; }
 
   void commit() {
     view_.commitReplacements();
@@ -27,6 +30,7 @@ class HeldReplacements {
 
  private:
   MainView& view_;
+  bool held_;
   bool committed_ = false;
 };
 
@@ -36,15 +40,25 @@ void cmdEncryptDecrypt_Click(MainView& view) {
   try {
     std::string encoded;
     std::string decoded;
+    std::string lowerBefore;
     {
       const std::string plain = view.readUpperText();
-      const std::string base64 = view.readLowerText();
+      std::string base64 = view.readLowerText();
       encoded = codec::base64_encodetest2(plain);
       decoded = codec::base64_decodeTest2(base64);
-    }  // the copies read are gone before the boxes make room for the results
+      lowerBefore = std::move(base64);
+    }  // the copy of the upper text is gone before the boxes make room for the results
     HeldReplacements both(view);
+    // A view that holds replacements back drops them itself; the copy of the lower text is
+    // needed only to put the lower box back in a view that replaces at once.
+    if (both.held()) std::string().swap(lowerBefore);
     view.replaceLowerText(std::move(encoded));
-    view.replaceUpperText(std::move(decoded));
+    try {
+      view.replaceUpperText(std::move(decoded));
+    } catch (...) {
+      if (!both.held()) view.replaceLowerText(std::move(lowerBefore));
+      throw;
+    }
     both.commit();
   } catch (const std::bad_alloc&) {
     view.showError(kConversionOutOfMemory);

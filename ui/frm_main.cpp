@@ -122,9 +122,10 @@ void frmMain::replace(TextBox& box, std::string text) {
   }
 }
 
-void frmMain::beginReplacements() {
+bool frmMain::beginReplacements() {
   held_.reserve(2);  // both boxes, so that holding them back needs no memory
   holding_ = true;
+  return true;
 }
 
 void frmMain::commitReplacements() {

@@ -27,7 +27,7 @@ class frmMain : public QMainWindow, public MainView {
   void replaceUpperText(std::string text) override;
   std::string readLowerText() override;
   void replaceLowerText(std::string text) override;
-  void beginReplacements() override;
+  bool beginReplacements() override;
   void commitReplacements() override;
   void cancelReplacements() noexcept override;
   void showMessage(std::string text) override;

@@ -18,21 +18,23 @@ class MainView {
   virtual std::string readLowerText() = 0;
   virtual void replaceLowerText(std::string text) = 0;
 
-  // Replacing both boxes or neither. After beginReplacements(), replaceUpperText and
-  // replaceLowerText only ready their texts: they take all the memory a replacement needs and
-  // may throw std::bad_alloc, and the boxes stay as they were. commitReplacements() then makes
-  // the readied replacements, in the order they were asked for, and cannot run out of memory;
-  // cancelReplacements() drops them. Either ends the bracket; outside one a replacement is made
-  // at once. Each replacement is one undoable step of its box.
-  virtual void beginReplacements() = 0;
-  virtual void commitReplacements() = 0;
-  virtual void cancelReplacements() noexcept = 0;
+  // Replacing both boxes or neither. A view that can hold replacements back returns true from
+  // beginReplacements(); then replaceUpperText and replaceLowerText only ready their texts:
+  // they take all the memory a replacement needs and may throw std::bad_alloc, and the boxes
+  // stay as they were. commitReplacements() then makes the readied replacements, in the order
+  // they were asked for, and cannot run out of memory; cancelReplacements() drops them. Either
+  // ends the bracket; outside one a replacement is made at once. A view with only the six
+  // operations above replaces at once (the defaults), and the click puts a box's text back
+  // itself when the other replacement fails.
+  virtual bool beginReplacements() { return false; }
+  virtual void commitReplacements() {}
+  virtual void cancelReplacements() noexcept {}
 
   // A modal message box with one OK button and no icon, captioned with the application's
   // title; returns when the user dismisses it.
   virtual void showMessage(std::string text) = 0;
-  // The same with a warning icon, for what could not be done.
-  virtual void showError(std::string_view text) = 0;
+  // The same with a warning icon, for what could not be done; a plain message by default.
+  virtual void showError(std::string_view text) { showMessage(std::string(text)); }
   virtual void endProgram() = 0;
 
  protected:

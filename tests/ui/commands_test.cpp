@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,7 +32,11 @@ class FakeView : public ui::MainView {
   void replaceUpperText(std::string text) override { call("replaceUpper"), replace(upper_, std::move(text)); }
   std::string readLowerText() override { return call("readLower"), lower_; }
   void replaceLowerText(std::string text) override { call("replaceLower"), replace(lower_, std::move(text)); }
-  void beginReplacements() override { call("begin"), holding_ = true; }
+  bool beginReplacements() override {
+    call("begin");
+    holding_ = true;
+    return true;
+  }
   void commitReplacements() override {
     call("commit");
     for (auto& [box, text] : held_) *box = std::move(text);
@@ -139,6 +145,48 @@ INSTANTIATE_TEST_SUITE_P(Steps, ClickOutOfMemory,
                                          OutOfMemoryCase{"readying the lower box", "replaceLower", -1},
                                          OutOfMemoryCase{"readying the upper box", "replaceUpper", -1}),
                          caseName<OutOfMemoryCase>);
+
+// A view with only the six operations replaces each box at once; when the upper box cannot be
+// replaced, the click puts the lower box's text back, so again neither box changes.
+class PlainView : public ui::MainView {
+ public:
+  std::string upper = "foobar", lower = "Zm9v";
+  std::exception_ptr upperFailure;
+  std::vector<std::string> messages;
+
+  std::string readUpperText() override { return upper; }
+  void replaceUpperText(std::string text) override {
+    if (upperFailure) std::rethrow_exception(upperFailure);
+    upper = std::move(text);
+  }
+  std::string readLowerText() override { return lower; }
+  void replaceLowerText(std::string text) override { lower = std::move(text); }
+  void showMessage(std::string text) override { messages.push_back(std::move(text)); }
+  void endProgram() override {}
+};
+
+TEST(EncryptDecrypt, PlainViewChangesBothBoxes) {
+  PlainView view;
+  ui::cmdEncryptDecrypt_Click(view);
+  EXPECT_EQ(view.upper, "foo");
+  EXPECT_EQ(view.lower, "Zm9vYmFy");
+}
+
+TEST(EncryptDecrypt, PlainViewKeepsBothTextsWhenTheUpperBoxFails) {
+  PlainView outOfMemory;
+  outOfMemory.upperFailure = std::make_exception_ptr(std::bad_alloc());
+  ui::cmdEncryptDecrypt_Click(outOfMemory);
+  EXPECT_EQ(outOfMemory.upper, "foobar");
+  EXPECT_EQ(outOfMemory.lower, "Zm9v");
+  EXPECT_EQ(outOfMemory.messages, std::vector<std::string>{std::string(ui::kConversionOutOfMemory)});
+
+  // Any other failure goes on to the window's edge, with the texts put back all the same.
+  PlainView failing;
+  failing.upperFailure = std::make_exception_ptr(std::runtime_error("box gone"));
+  EXPECT_THROW(ui::cmdEncryptDecrypt_Click(failing), std::runtime_error);
+  EXPECT_EQ(failing.upper, "foobar");
+  EXPECT_EQ(failing.lower, "Zm9v");
+}
 
 TEST(EncryptDecrypt, SecondClickBringsThePlainTextBack) {
   FakeView view("foo", "");
