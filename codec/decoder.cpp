@@ -126,9 +126,9 @@ std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t l
 // Input characters are gathered this many at a time, whitespace left out, in a buffer that
 // stays in the core's own cache, and the groups gathered there are decoded. 1 KiB measured
 // faster on 64 MiB than 4 or 16 KiB (reading the text and writing the result alternate in
-// shorter turns) and than 512 bytes (more turns). Until the end of
-// the text only multiples of kWholeBlocks are decoded from it (every vector block loop takes
-// them whole) and the rest waits for the next chunk, so the scalar loops finish only the text.
+// shorter turns) and than 512 bytes (more turns). Until the end of the text only multiples
+// of kWholeBlocks are decoded from it (every vector block loop takes them whole) and the
+// rest waits for the next chunk, so the scalar loops finish only the text.
 constexpr std::size_t kGatherChunk = 1024;
 constexpr std::size_t kWholeBlocks = 64;
 
