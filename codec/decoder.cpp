@@ -116,7 +116,25 @@ Progress decodeUntilWhitespace(Kernel kernel, const unsigned char* in, std::size
 std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t length, unsigned char* out) {
   const Progress blocks = dropWhitespaceBlocks(kernel, in, length, out);
   std::size_t kept = blocks.written;
-  for (std::size_t i = blocks.read; i < length; ++i) {
+  std::size_t i = blocks.read;
+  // Eight characters at a time when none of them is a code below 33, as every whitespace code
+  // is: the test gives 0 exactly when no byte of the word is below 33. The 8-byte store at
+  // `kept`, which never passes `i`, stays within the `length` bytes of `out`.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + i, sizeof word);
+    if (((word - 33 * kOnes) & ~word & 0x80 * kOnes) == 0) {
+      std::memcpy(out + kept, &word, sizeof word);
+      kept += 8;
+      continue;
+    }
+    for (std::size_t k = i; k < i + 8; ++k) {
+      out[kept] = in[k];
+      kept += isWhitespace(in[k]) ? 0 : 1;
+    }
+  }
+  for (; i < length; ++i) {
     out[kept] = in[i];
     kept += isWhitespace(in[i]) ? 0 : 1;
   }
