@@ -116,7 +116,25 @@ Progress decodeUntilWhitespace(Kernel kernel, const unsigned char* in, std::size
 std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t length, unsigned char* out) {
   const Progress blocks = dropWhitespaceBlocks(kernel, in, length, out);
   std::size_t kept = blocks.written;
-  for (std::size_t i = blocks.read; i < length; ++i) {
+  std::size_t i = blocks.read;
+  // Eight characters at a time when none of them is a code below 33, as every whitespace code
+  // is: the test gives 0 exactly when no byte of the word is below 33. The 8-byte store at
+  // `kept`, which never passes `i`, stays within the `length` bytes of `out`.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + i, sizeof word);
+    if (((word - 33 * kOnes) & ~word & 0x80 * kOnes) == 0) {
+      std::memcpy(out + kept, &word, sizeof word);
+      kept += 8;
+      continue;
+    }
+    for (std::size_t k = i; k < i + 8; ++k) {
+      out[kept] = in[k];
+      kept += isWhitespace(in[k]) ? 0 : 1;
+    }
+  }
+  for (; i < length; ++i) {
     out[kept] = in[i];
     kept += isWhitespace(in[i]) ? 0 : 1;
   }
@@ -124,10 +142,12 @@ std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t l
 }
 
 // Input characters are gathered this many at a time, whitespace left out, in a buffer that
-// stays in the core's own cache, and the groups gathered there are decoded. Until the end of
-// the text only multiples of kWholeBlocks are decoded from it (every vector block loop takes
-// them whole) and the rest waits for the next chunk, so the scalar loops finish only the text.
-constexpr std::size_t kGatherChunk = 4096;
+// stays in the core's own cache, and the groups gathered there are decoded. 1 KiB measured
+// faster on 64 MiB than 4 or 16 KiB (reading the text and writing the result alternate in
+// shorter turns) and than 512 bytes (more turns). Until the end of the text only multiples
+// of kWholeBlocks are decoded from it (every vector block loop takes them whole) and the
+// rest waits for the next chunk, so the scalar loops finish only the text.
+constexpr std::size_t kGatherChunk = 1024;
 constexpr std::size_t kWholeBlocks = 64;
 
 // Decodes the `length` characters at `in` with whitespace left out. When `textEnds`, a final

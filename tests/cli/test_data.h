@@ -14,8 +14,8 @@ namespace cli_test {
 
 using test_support::randomBytes;
 
-// Mostly alphabet characters, with the padding, blanks, line breaks and other bytes that
-// the decoder counts as positions of digit value -1.
+// Mostly alphabet characters, with blanks and line breaks, which the decoder leaves out, and
+// the padding and other bytes that it counts as positions of digit value -1.
 inline std::string randomBase64Text(std::size_t size, unsigned seed) {
   static constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
