@@ -32,6 +32,11 @@ constexpr std::array kOptions = {
     OptionSpec{OptionId::Version, 'V', "version", "", "show the version and exit"},
 };
 
+// How options are placed, said under the options in both texts.
+constexpr std::string_view kPlacement =
+    "Options may come before or after the command and FILE; a long option may be shortened to any "
+    "prefix that names only it, and -- ends the options.";
+
 struct CommandSpec {
   std::string_view name;
   Direction direction;
@@ -131,7 +136,8 @@ std::string wrapped(std::string_view text, std::size_t firstColumn, std::size_t 
     const std::string_view word = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (column > indent && column + 1 + word.size() > width) {
-      out += "\n" + std::string(indent, ' ');
+      out += '\n';
+      out.append(indent, ' ');
       column = indent;
     } else if (column > indent) {
       out += ' ';
@@ -225,8 +231,8 @@ std::string helpText(std::string_view program) {
     head.resize(std::max(head.size() + 1, kColumn), ' ');
     text += head + wrapped(option.help, head.size(), kColumn, kWidth);
   }
-  return text +
-         "\nWith no FILE, or when FILE is -, read standard input. A file named encode or\n"
+  return text + "\n" + wrapped(kPlacement, 0, 0, kWidth) +
+         "With no FILE, or when FILE is -, read standard input. A file named encode or\n"
          "decode is given as ./encode or after --.\n"
          "Exit status: 0 on success, 1 on a usage error, 2 on an input or output error.\n";
 }
@@ -247,7 +253,7 @@ std::string manualOptions() {
     help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
     text += help + ".\n";
   }
-  return text;
+  return text + ".PP\n" + roff(kPlacement) + "\n";
 }
 
 }  // namespace cli
