@@ -187,7 +187,7 @@ Options parseArguments(const std::vector<std::string_view>& args) {
     if (arg.starts_with("--")) {
       const std::size_t equals = arg.find('=');
       const OptionSpec& option =
-          longOption(arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2));
+          longOption(arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2));
       const std::string fullName = "--" + std::string(option.longName);
       if (option.argument.empty()) {
         if (equals != std::string_view::npos) throw UsageError("option " + fullName + " takes no value");

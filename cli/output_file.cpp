@@ -4,7 +4,6 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "cli/io_error.h"
@@ -151,35 +151,34 @@ UniqueFd openScratch(int dirFd) {
   return scratch;
 }
 
-// Copies `size` bytes from the start of `from` to the start of `to`.
-bool copyFile(int from, int to, std::uint64_t size) {
-  loff_t in = 0;
-  loff_t out = 0;
-  while (static_cast<std::uint64_t>(in) < size) {
-    const ssize_t copied = ::copy_file_range(
-        from, &in, to, &out, static_cast<std::size_t>(size - static_cast<std::uint64_t>(in)), 0);
-    if (copied > 0) continue;
-    if (copied < 0 && errno == EINTR) continue;
-    if (copied == 0 || in > 0 ||
-        (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
-      return copied == 0 ? (errno = EIO, false) : false;
-    // Kernels and file systems that cannot copy between these files: through a buffer.
-    std::vector<char> buffer(std::size_t{1} << 16);
-    while (static_cast<std::uint64_t>(in) < size) {
-      const ssize_t got = ::pread(from, buffer.data(), buffer.size(), in);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return got == 0 ? (errno = EIO, false) : false;
-      for (ssize_t done = 0; done < got;) {
-        const ssize_t put =
-            ::pwrite(to, buffer.data() + done, static_cast<std::size_t>(got - done), in + done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        done += put;
-      }
-      in += got;
-    }
+// Copies `size` bytes from the start of `from` to the start of `to`; returns 0 or errno.
+int copyFile(int from, int to, std::uint64_t size) {
+  loff_t done = 0;
+  const auto left = [&] { return static_cast<std::size_t>(size - static_cast<std::uint64_t>(done)); };
+  // Within the kernel, sharing blocks where the file system can.
+  while (left() > 0) {
+    loff_t out = done;
+    const ssize_t copied = ::copy_file_range(from, &done, to, &out, left(), 0);
+    if (copied > 0 || (copied < 0 && errno == EINTR)) continue;
+    if (copied == 0) return EIO;  // the result ended early: it was cut short under us
+    if (done > 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+      return errno;
+    break;  // these two files cannot be copied so
   }
-  return true;
+  std::vector<char> buffer(std::size_t{1} << 16);
+  while (left() > 0) {
+    const ssize_t got = ::pread(from, buffer.data(), std::min(buffer.size(), left()), done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0 ? EIO : errno;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t wrote =
+          ::pwrite(to, buffer.data() + put, static_cast<std::size_t>(got - put), done + put);
+      if (wrote < 0 && errno != EINTR) return errno;
+      put += std::max<ssize_t>(wrote, 0);
+    }
+    done += got;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -344,8 +343,8 @@ void OutputFile::copyResult() {
   if (written_ > 0 && ::fallocate(target, 0, 0, static_cast<off_t>(written_)) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
     fail(name_, errno);
-  if (!copyFile(fd_, target, written_) || ::ftruncate(target, static_cast<off_t>(written_)) != 0 ||
-      ::fsync(target) != 0 || target_.close() != 0)
+  if (const int error = copyFile(fd_, target, written_)) fail(name_, error);
+  if (::ftruncate(target, static_cast<off_t>(written_)) != 0 || ::fsync(target) != 0 || target_.close() != 0)
     fail(name_, errno);
 }
 

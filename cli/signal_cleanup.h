@@ -7,8 +7,7 @@
 // signal the caller chose to ignore (nohup, background jobs) stays ignored.
 #pragma once
 
-#include <signal.h>
-
+#include <csignal>
 #include <string_view>
 
 namespace cli {

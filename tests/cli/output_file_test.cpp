@@ -105,9 +105,10 @@ struct IdentityCase {
   bool asNobody = false;  // run as nobody (needs root); otherwise as the test runs
   uid_t owner = 0;        // of OUT, set by root
   gid_t group = 0;
-  mode_t mode = 0644;       // of OUT
-  mode_t dirMode = 0700;    // of the directory
-  bool secondLink = false;  // OUT has another hard link
+  mode_t mode = 0644;            // of OUT
+  mode_t dirMode = 0700;         // of the directory
+  bool secondLink = false;       // OUT has another hard link
+  const char* tmpdir = nullptr;  // TMPDIR of the child, when set
   std::string fileName = "out.txt";
 };
 
@@ -135,7 +136,10 @@ TEST_P(KeepsIdentity, AsARedirectionWould) {
   ASSERT_EQ(::stat(out.c_str(), &before), 0);
   const std::vector<std::string> names = dir.names();
 
-  const Result result = run({"-o", out}, "foobar", tested.asNobody ? becomeNobody : std::function<void()>());
+  const Result result = run({"-o", out}, "foobar", [&tested] {
+    if (tested.tmpdir != nullptr) ::setenv("TMPDIR", tested.tmpdir, 1);
+    if (tested.asNobody) becomeNobody();
+  });
   if (result.exit.status == kUnreachable) GTEST_SKIP() << "the program is out of reach of other users";
   ASSERT_EQ(result.exit.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -177,6 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
                      .owner = kNobody,
                      .group = kNoGroup,
                      .dirMode = 0755},
+        // The result waits in a file system of its own, and is copied through a buffer.
+        IdentityCase{.name = "WritableFileInReadOnlyDirectoryResultInSharedMemory",
+                     .asNobody = true,
+                     .owner = kNobody,
+                     .group = kNoGroup,
+                     .dirMode = 0755,
+                     .tmpdir = "/dev/shm"},
         // The temporary name is short: a name of NAME_MAX bytes can be replaced.
         IdentityCase{.name = "LongestName", .fileName = std::string(255, 'n')},
         IdentityCase{.name = "LongestNameOfNobody",
