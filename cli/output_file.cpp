@@ -228,6 +228,12 @@ OutputFile::OutputFile(std::string_view path) : name_(displayName(path, "standar
 int OutputFile::openResult(mode_t mode) {
   way_ = Way::Replace;
   owned_ = UniqueFd(openUnnamed(dir_.get(), mode));
+  // Naming the file at the end goes through /proc, or without it needs root's rights (on
+  // older kernels); known now rather than after converting.
+  if (owned_ && ::access("/proc/self/fd", F_OK) != 0 && ::geteuid() != 0) {
+    owned_.reset();
+    errno = EOPNOTSUPP;
+  }
   if (!owned_ && unnamedFilesRefused(errno)) {
     // A file system without unnamed files: a named one, removed again by any signal that
     // ends the program (only SIGKILL or a crash of the machine can leave it behind).
