@@ -242,13 +242,22 @@ std::string manualOptions() {
   for (const auto& option : kOptions) {
     const std::string shortName = "\\-" + std::string(1, option.shortName);
     const std::string longName = "\\-\\-" + roff(option.longName);
+    text += option.argument.empty() ? ".TP\n.BR " : ".TP\n.BI ";
+    text += shortName;
     if (option.argument.empty()) {
-      text += ".TP\n.BR " + shortName + " \", \" " + longName + "\n";
+      text += R"( ", " )";
+      text += longName;
     } else {
+      // -o OUT, --output=OUT: the argument in italics, the separator in roman.
       const std::string argument = roff(option.argument);
-      text += ".TP\n.BI " + shortName + " \" " + argument + "\" \"\\fR, \\fP" + longName + "=\" " + argument +
-              "\n";
+      text += R"( " )";
+      text += argument;
+      text += R"(" "\fR, \fP)";
+      text += longName;
+      text += R"(=" )";
+      text += argument;
     }
+    text += '\n';
     std::string help = roff(option.help);
     help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
     text += help + ".\n";

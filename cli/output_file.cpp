@@ -45,7 +45,12 @@ Target followLinks(std::string path, const std::string& name) {
     if (length < 0) fail(name, errno);
     link.resize(static_cast<std::size_t>(length));
     // A relative link is read from the link's own directory.
-    path = link.starts_with('/') ? std::move(link) : path.substr(0, path.rfind('/') + 1) + link;
+    if (link.starts_with('/')) {
+      path = std::move(link);
+    } else {
+      path.resize(path.rfind('/') + 1);  // npos + 1 is 0: no directory
+      path += link;
+    }
   }
   fail(name, ELOOP);
 }

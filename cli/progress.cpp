@@ -84,18 +84,25 @@ void Progress::advance(std::uint64_t bytes) {
 std::string Progress::line() const {
   // The last column is left free: some terminals wrap a line that reaches it.
   const std::size_t room = columns_ > 1 ? columns_ - 1 : 0;
-  const std::string percent = std::to_string(shownPercent_) + "%";
-  const std::string amounts =
-      "  " + std::to_string(done_ >> 20) + " of " + std::to_string(total_ >> 20) + " MiB";
-  // The amounts go first when the terminal is narrow, then the bar.
-  for (const std::string& tail : {"] " + percent + amounts, "] " + percent}) {
+  // The amounts are left out first when the terminal is narrow, then the bar.
+  const std::string shortTail = "] " + std::to_string(shownPercent_) + "%";
+  std::string longTail = shortTail;
+  longTail += "  ";
+  longTail += std::to_string(done_ >> 20);
+  longTail += " of ";
+  longTail += std::to_string(total_ >> 20);
+  longTail += " MiB";
+  for (const std::string& tail : {longTail, shortTail}) {
     const std::size_t fixed = label_.size() + 2 + tail.size();
     if (fixed + kLeastCells > room) continue;
     const std::size_t cells = std::min(kMostCells, room - fixed);
     const std::size_t filled = static_cast<std::size_t>(shownPercent_) * cells / 100;
-    return label_ + " [" + std::string(filled, '#') + std::string(cells - filled, ' ') + tail;
+    std::string line = label_;
+    line += " [";
+    line.append(filled, '#').append(cells - filled, ' ');
+    return line += tail;
   }
-  return (label_ + " " + percent).substr(0, room);
+  return (label_ + shortTail.substr(1)).substr(0, room);
 }
 
 }  // namespace cli
