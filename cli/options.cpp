@@ -47,8 +47,8 @@ constexpr std::array kCommands = {
     CommandSpec{"encode", Direction::Encode,
                 "write unpadded Base64 with no line breaks and no final newline (the default)"},
     CommandSpec{"decode", Direction::Decode,
-                "read Base64, padded or not; every character outside the alphabet keeps its place in "
-                "the groups of four"},
+                "read Base64, padded or not; whitespace is left out, and any other character outside "
+                "the alphabet keeps its place in the groups of four"},
 };
 
 const OptionSpec& shortOption(char name) {
