@@ -180,6 +180,7 @@ struct FailureCase {
   mode_t dirMode = 0700;       // of the test directory
   mode_t outMode = 0644;       // of OUT, which root owns
   bool limitFileSize = false;  // ulimit -f 256 KiB, with SIGXFSZ at its default: ending the program
+  bool newFile = false;        // OUT is a new name beside the existing file, not that file
   std::string reason;
 };
 
@@ -204,7 +205,8 @@ TEST_P(FailedRun, LeavesOutAsItWasAndNothingBeside) {
     }
     if (tested.asNobody) becomeNobody();
   };
-  const std::vector<std::string> args = {"encode", "-o", precious()};
+  const std::string out = tested.newFile ? dir_.file("new") : precious();
+  const std::vector<std::string> args = {"encode", "-o", out};
   Result result;
   if (tested.limitFileSize) {
     // From a pipe, so that no room is reserved up front: the limit is met halfway.
@@ -223,7 +225,7 @@ TEST_P(FailedRun, LeavesOutAsItWasAndNothingBeside) {
     ::close(err);
   }
   if (result.exit.status == kUnreachable) GTEST_SKIP() << "the program is out of reach of other users";
-  expectFailure(result, "cannot write '" + precious() + "': " + tested.reason);
+  expectFailure(result, "cannot write '" + out + "': " + tested.reason);
   if (tested.secondLink) {
     EXPECT_EQ(readFile(dir_.file("link")), "precious");
   }
@@ -254,6 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{.name = "ReadOnlyFileInReadOnlyDirectory",
                                 .asNobody = true,
                                 .dirMode = 0755,
+                                .reason = "Permission denied"},
+                    FailureCase{.name = "NewFileInReadOnlyDirectory",
+                                .asNobody = true,
+                                .dirMode = 0755,
+                                .newFile = true,
                                 .reason = "Permission denied"}),
     [](const auto& tested) { return tested.param.name; });
 

@@ -203,14 +203,20 @@ TEST_F(OutputOption, CreatesANewFileOfTheLongestName) {
   EXPECT_EQ(dir_.names(), std::vector<std::string>{std::string(255, 'n')});
 }
 
-// "> OUT" follows a dangling link and creates the file it points to; so does -o.
+// "> OUT" follows a dangling link and creates the file it points to; so does -o. A relative
+// link is read from its own directory, and a chain of links is followed to its end.
 TEST_F(OutputOption, CreatesTheFileADanglingLinkPointsTo) {
+  std::filesystem::create_directory(dir_.file("sub"));
   std::filesystem::create_symlink("target.txt", dir_.file("link"));
-  const Result result = run({"encode", "-o", dir_.file("link")}, "f");
-  ASSERT_EQ(result.exit.status, 0) << result.err;
-  EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("link")));
-  EXPECT_EQ(readFile(dir_.file("target.txt")), "Zg");
-  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"link", "target.txt"}));
+  std::filesystem::create_symlink("../link", dir_.file("sub/link"));
+  for (const char* link : {"link", "sub/link"}) {
+    std::filesystem::remove(dir_.file("target.txt"));
+    const Result result = run({"encode", "-o", dir_.file(link)}, "f");
+    ASSERT_EQ(result.exit.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.file(link)));
+    EXPECT_EQ(readFile(dir_.file("target.txt")), "Zg") << link;
+    EXPECT_EQ(dir_.names(), (std::vector<std::string>{"link", "sub", "target.txt"}));
+  }
 }
 
 // An extended attribute, such as an access control list, stays with the file.
