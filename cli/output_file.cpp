@@ -221,7 +221,12 @@ OutputFile::OutputFile(std::string_view path) : name_(displayName(path, "standar
   if (info.st_nlink == 1 && mayGiveOwnership(info) && !hasOwnAttributes(target.path)) {
     const int error = openResult(0600);
     if (error == 0) {
-      keepOwnerAndMode(info);
+      try {
+        keepOwnerAndMode(info);
+      } catch (const IoError&) {
+        discardTemporary();  // no destructor runs for a constructor that throws
+        throw;
+      }
       return;
     }
     // A directory the user may not write: the file itself may still be written.
@@ -271,10 +276,13 @@ void OutputFile::prepareCopy() {
   fd_ = owned_.get();
 }
 
-OutputFile::~OutputFile() {
+OutputFile::~OutputFile() { discardTemporary(); }
+
+void OutputFile::discardTemporary() {
   if (temporaryName_.empty()) return;
   owned_.reset();
   ::unlinkat(dir_.get(), temporaryName_.c_str(), 0);
+  temporaryName_.clear();
 }
 
 void OutputFile::reserve(std::uint64_t bytes) {

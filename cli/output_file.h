@@ -61,6 +61,8 @@ class OutputFile {
   // Opens the file the result is written to before it takes the name; returns 0 or errno.
   int openResult(mode_t mode);
   void keepOwnerAndMode(const struct stat& info);
+  // Removes a named temporary that was not committed.
+  void discardTemporary();
   void prepareCopy();
   void nameResult();
   void copyResult();
