@@ -38,6 +38,10 @@ int convert(const cli::Options& options) {
     auto progress = cli::Progress::forInput(encode ? "encoding" : "decoding", input.size());
     replaced = cli::convertStream(input, output, progress, options.direction, options.text);
   }
+  // A terminal shows the encoded text on a line of its own, so the prompt does not join it;
+  // pipes and files get exactly the result.
+  if (options.direction == cli::Direction::Encode && output.isTerminal() && output.written() > 0)
+    output.write("\n");
   output.commit();
   if (replaced > 0) {
     std::cerr << kProgram << ": " << replaced << (replaced == 1 ? " character was" : " characters were")
@@ -49,8 +53,10 @@ int convert(const cli::Options& options) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // A closed pipe shows up as EPIPE from write(), which ends the program quietly.
+  // A closed pipe shows up as EPIPE from write(), which ends the program quietly; a file-size
+  // limit (ulimit -f) as EFBIG, an output error like any other.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   cli::Options options;
   try {

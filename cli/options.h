@@ -1,4 +1,5 @@
-// What the command line asks for, and the help text that describes it.
+// What the command line asks for, and the texts that describe it (--help and the manual's
+// list of options), made from one table of options.
 #pragma once
 
 #include <optional>
@@ -28,9 +29,15 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Options and operands may come in any order; "--" ends the options.
+// "b64ed-cli [encode|decode] [OPTION]... [FILE]": without a command, or with -d, as base64
+// users type it. Options and operands may come in any order; a long option may be shortened
+// to any prefix that names only it; "--" ends the options.
 Options parseArguments(const std::vector<std::string_view>& args);
 
 std::string helpText(std::string_view program);
+
+// The OPTIONS section of the manual page, in roff: the options of helpText(), described by
+// the same words.
+std::string manualOptions();
 
 }  // namespace cli

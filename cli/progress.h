@@ -1,10 +1,13 @@
 // A one-line progress bar on standard error for long conversions.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "cli/signal_cleanup.h"
 
 namespace cli {
 
@@ -25,18 +28,22 @@ class Progress {
   Progress(Progress&&) = delete;
   Progress& operator=(Progress&&) = delete;
 
-  // `bytes` more of the input have been read; redraws when the percentage changes.
+  // `bytes` more of the input have been read; redraws when the percentage or the width of
+  // the terminal changes.
   void advance(std::uint64_t bytes);
 
  private:
   Progress(std::string_view label, std::uint64_t total, bool visible);
-  void draw() const;
+  [[nodiscard]] std::string line() const;
 
   std::string label_;
   std::uint64_t total_;
   std::uint64_t done_ = 0;
   int shownPercent_ = -1;
+  std::size_t columns_ = 80;
   bool visible_;
+  std::optional<EraseLineOnSignal> eraseOnSignal_;
+  struct sigaction previousResize_ {};
 };
 
 }  // namespace cli

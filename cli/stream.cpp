@@ -25,20 +25,24 @@ void convertBytes(InputFile& input, ChunkConverter& converter, Progress& progres
 
 // Converts UTF-8 to the code page a block at a time. A multi-byte character cut by the end
 // of a block is carried over to the next one, so the result equals converting the whole
-// text at once.
+// text at once. A byte-order mark at the start is no character of the text: it is dropped,
+// as the window drops it from pasted text.
 std::size_t encodeUtf8(InputFile& input, ChunkConverter& converter, Progress& progress) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::vector<char> block(ChunkConverter::kGroupsPerChunk * 3);
   std::size_t carried = 0;
   std::size_t replaced = 0;
-  for (;;) {
+  for (bool first = true;; first = false) {
     const std::size_t got = input.fill(std::span(block).subspan(carried));
     progress.advance(got);
     const bool ended = carried + got < block.size();
-    const std::string_view filled(block.data(), carried + got);
+    std::string_view filled(block.data(), carried + got);
+    if (first && filled.starts_with(kByteOrderMark)) filled.remove_prefix(kByteOrderMark.size());
     const std::size_t cut = ended ? filled.size() : completeUtf8Prefix(filled);
     converter.append(code_page::fromUtf8(filled.substr(0, cut), &replaced));
-    carried = filled.size() - cut;
-    std::memmove(block.data(), block.data() + cut, carried);
+    const std::string_view rest = filled.substr(cut);
+    std::memmove(block.data(), rest.data(), rest.size());
+    carried = rest.size();
     if (ended) break;
   }
   converter.finish();

@@ -19,30 +19,39 @@ bool fromUnicode(char32_t ch, char& code) {
 
 namespace {
 
-// Decodes one UTF-8 sequence at `pos`, advancing it; returns U+FFFD (never in the code page)
-// for a malformed, overlong or truncated sequence, consuming one byte.
+// Decodes one UTF-8 sequence at `pos`, advancing it past the sequence. An ill-formed
+// sequence gives U+FFFD (never in the code page) once for each maximal subpart, as Unicode
+// recommends: the longest start of a well-formed sequence, or else a single byte. So a
+// sequence cut short is one replacement, and a byte that cannot continue it starts anew.
 char32_t nextCodePoint(std::string_view utf8, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(utf8[pos++]);
   if (lead < 0x80) return lead;
   int extra = 0;
   char32_t cp = 0;
-  char32_t min = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07, min = 0x10000;
+  // The range of the second byte; the later ones are always 0x80-0xBF. The narrow ranges
+  // leave out overlong forms, surrogates and values above U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
   } else {
     return U'\uFFFD';
   }
-  std::size_t p = pos;
-  for (int i = 0; i < extra; ++i, ++p) {
-    if (p >= utf8.size() || (static_cast<unsigned char>(utf8[p]) & 0xC0) != 0x80) return U'\uFFFD';
-    cp = cp << 6 | (static_cast<unsigned char>(utf8[p]) & 0x3F);
+  for (int i = 0; i < extra; ++i, low = 0x80, high = 0xBF) {
+    if (pos >= utf8.size()) return U'\uFFFD';
+    const auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte < low || byte > high) return U'\uFFFD';
+    cp = cp << 6 | (byte & 0x3F);
+    ++pos;
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return U'\uFFFD';
-  pos = p;
   return cp;
 }
 

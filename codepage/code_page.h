@@ -33,8 +33,9 @@ constexpr char32_t toUnicode(unsigned char code) {
 // The code of a Unicode character; false when the code page has none.
 bool fromUnicode(char32_t ch, char& code);
 
-// Whole texts. fromUtf8 replaces each character outside the code page, and each malformed
-// UTF-8 sequence, with '?' and adds their number to *replaced when given.
+// Whole texts. fromUtf8 replaces each character outside the code page, and each maximal
+// subpart of an ill-formed UTF-8 sequence (the longest start of a well-formed one, or else a
+// single byte), with '?' and adds their number to *replaced when given.
 std::string fromUtf8(std::string_view utf8, std::size_t* replaced = nullptr);
 std::string toUtf8(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,6 +57,14 @@ std::string readAll(int fd) {
   }
 }
 
+Exit exitOf(int status, const rusage& usage) {
+  Exit exit;
+  if (WIFEXITED(status)) exit.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) exit.signal = WTERMSIG(status);
+  exit.maxRssKiB = usage.ru_maxrss;
+  return exit;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args, int stdinFd, int stdoutFd, int stderrFd,
@@ -92,14 +101,37 @@ Exit ChildProcess::wait() {
     if (errno != EINTR) fail("wait4");
   }
   pid_ = -1;
-  Exit exit;
-  if (WIFEXITED(status)) exit.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) exit.signal = WTERMSIG(status);
-  exit.maxRssKiB = usage.ru_maxrss;
-  return exit;
+  return exitOf(status, usage);
 }
 
-Result run(const std::vector<std::string>& args, std::string_view input) {
+std::optional<Exit> ChildProcess::waitFor(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    rusage usage{};
+    const pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
+    if (done < 0 && errno != EINTR) fail("wait4");
+    if (done == pid_) {
+      pid_ = -1;
+      return exitOf(status, usage);
+    }
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void becomeNobody() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0) ::_exit(125);
+  if (::access(B64ED_CLI, X_OK) != 0) ::_exit(kUnreachable);
+}
+
+void noCoreFile() {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+}
+
+Result run(const std::vector<std::string>& args, std::string_view input,
+           const std::function<void()>& prepare) {
   // A child that exits without reading all its input must not end the test by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   int pipeFds[2];
@@ -109,7 +141,7 @@ Result run(const std::vector<std::string>& args, std::string_view input) {
   const Fd out = captureFile();
   const Fd err = captureFile();
 
-  ChildProcess child(args, readEnd->get(), out.get(), err.get());
+  ChildProcess child(args, readEnd->get(), out.get(), err.get(), prepare);
   readEnd.reset();  // only the child reads, so its exit ends the feeding
   // Fed from a thread so that a child that stops reading cannot block the test.
   std::thread feeder([&input, fd = writeEnd->get()] {

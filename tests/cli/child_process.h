@@ -3,7 +3,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,8 @@ class ChildProcess {
 
   pid_t pid() const { return pid_; }
   Exit wait();
+  // Waits at most `limit`; nothing when the child is still running then.
+  std::optional<Exit> waitFor(std::chrono::milliseconds limit);
 
  private:
   pid_t pid_ = -1;
@@ -42,7 +46,8 @@ struct Result {
 
 // Runs b64ed-cli with `args`; `input` arrives on standard input through a pipe, in pieces
 // as a pipe delivers them. Standard output and standard error are captured whole.
-Result run(const std::vector<std::string>& args, std::string_view input = {});
+Result run(const std::vector<std::string>& args, std::string_view input = {},
+           const std::function<void()>& prepare = {});
 
 // Where the child's standard streams go when they are not a pipe and captures.
 struct Redirects {
@@ -53,6 +58,17 @@ struct Redirects {
 // Runs b64ed-cli with standard input (and maybe standard output) on files.
 Result runRedirected(const std::vector<std::string>& args, const Redirects& redirects,
                      const std::function<void()>& prepare = {});
+
+// For `prepare`: the child gives up root's rights and runs as the user nobody, so that
+// permission checks apply to it as to anyone. It exits with kUnreachable when nobody cannot
+// run the program (a build directory others may not enter).
+void becomeNobody();
+inline constexpr int kUnreachable = 77;
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
+
+// For `prepare`: no core file, whatever signal ends the child.
+void noCoreFile();
 
 // A file's whole content.
 std::string readFile(const std::string& path);

@@ -196,6 +196,117 @@ TEST(TextEncodeRandom, EqualsTheWindowAcrossManyBuffers) {
   EXPECT_EQ(result.err, replacedMessage(replaced));
 }
 
+// Cases whose code page text is stated: the byte-order mark, and ill-formed UTF-8 with one
+// '?' per maximal subpart, also where a buffer ends inside it.
+struct ExactTextCase {
+  std::string name;
+  std::string utf8;
+  std::string codePage;
+  std::size_t replaced;
+};
+
+void PrintTo(const ExactTextCase& tested, std::ostream* out) { *out << tested.name; }
+
+class TextEncodeExactly : public testing::TestWithParam<ExactTextCase> {};
+
+TEST_P(TextEncodeExactly, GivesTheStatedText) {
+  const Result result = run({"--text"}, GetParam().utf8);
+  ASSERT_EQ(result.exit.status, 0) << result.err;
+  EXPECT_TRUE(sameBytes(result.out, codec::base64_encodetest2(GetParam().codePage)));
+  EXPECT_EQ(result.err, replacedMessage(GetParam().replaced));
+}
+
+std::vector<ExactTextCase> exactTextCases() {
+  const std::string bom = "\xEF\xBB\xBF";
+  // The Unicode Standard's example of U+FFFD substitution: F1 80 80, E1 80 and C2 are each
+  // the longest start of a well-formed sequence, and 80 and BF are bytes of their own.
+  const std::string unicodeExample =
+      "a\xF1\x80\x80\xE1\x80\xC2"
+      "b\x80"
+      "c\x80\xBF"
+      "d";
+  std::vector<ExactTextCase> cases = {
+      {"ByteOrderMarkDropped", bom + "foo", "foo", 0},     {"OnlyAByteOrderMark", bom, "", 0},
+      {"ByteOrderMarkNotAtTheStart", "a" + bom, "a?", 1},  {"SecondByteOrderMark", bom + bom, "?", 1},
+      {"UnicodeExample", unicodeExample, "a???b?c??d", 6}, {"CutShortThenAscii", "\xF0\x9F\x98x", "?x", 1},
+      {"OverlongThreeBytes", "\xE0\x80\xAF", "???", 3},    {"Surrogate", "\xED\xA0\x80", "???", 3},
+      {"CutShortAtTheEnd", "x\xE2\x82", "x?", 1},
+  };
+  // Wherever a buffer ends inside the example, the result is the same.
+  for (std::size_t before = 1; before < unicodeExample.size(); ++before) {
+    const std::string prefix(kEncodeChunk - before, 'a');
+    cases.push_back({"UnicodeExampleAcross" + std::to_string(before), straddling(unicodeExample, before),
+                     prefix + "a???b?c??dtail", 6});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextEncodeExactly, testing::ValuesIn(exactTextCases()),
+                         [](const auto& tested) { return tested.param.name; });
+
+// What base64 users type: no command encodes, -d decodes, long options shortened.
+struct HabitCase {
+  std::string name;
+  std::vector<std::string> args;  // "IN" stands for a file holding the input
+  std::string input;
+  std::string output;
+};
+
+void PrintTo(const HabitCase& tested, std::ostream* out) { *out << tested.name; }
+
+class BaseSixtyFourHabits : public testing::TestWithParam<HabitCase> {};
+
+TEST_P(BaseSixtyFourHabits, Work) {
+  TempDir dir;
+  std::vector<std::string> args = GetParam().args;
+  bool fromFile = false;
+  for (auto& arg : args) {
+    if (arg != "IN") continue;
+    arg = dir.file("in");
+    fromFile = true;
+  }
+  if (fromFile) writeFile(dir.file("in"), GetParam().input);
+  const Result result = run(args, fromFile ? "" : GetParam().input);
+  ASSERT_EQ(result.exit.status, 0) << result.err;
+  EXPECT_EQ(result.out, GetParam().output);
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BaseSixtyFourHabits,
+    testing::Values(
+        HabitCase{"NothingEncodes", {}, "foo", "Zm9v"},
+        HabitCase{"AFileEncodes", {"IN"}, "foobar", "Zm9vYmFy"}, HabitCase{"DashEncodes", {"-"}, "fo", "Zm8"},
+        HabitCase{"ShortDecode", {"-d"}, "Zm9v", "foo"},
+        HabitCase{"ShortDecodeOfAFile", {"-d", "IN"}, "Zm9vYmFy", "foobar"},
+        HabitCase{"FileThenDecode", {"IN", "--decode"}, "Zm8=", "fo"},
+        HabitCase{"DecodeShortened", {"--dec"}, "Zm9v", "foo"},
+        HabitCase{"DecodeShortenedToOneLetter", {"--d"}, "Zm9v", "foo"},
+        HabitCase{"DecodeCommandAndOption", {"decode", "-d"}, "Zm9v", "foo"},
+        HabitCase{"BundledWithText", {"-dt"}, "gICA", "\u20AC\u20AC\u20AC"},
+        HabitCase{"TextShortened", {"--t", "--de"}, "gICA", "\u20AC\u20AC\u20AC"},
+        HabitCase{"OutputShortenedToStandardOutput", {"--out=-"}, "foo", "Zm9v"},
+        HabitCase{"VersionShortened", {"--vers"}, "", std::string("b64ed-cli ") + B64ED_VERSION + "\n"}),
+    [](const auto& tested) { return tested.param.name; });
+
+// A command word is a command only before "--"; after it, a file of that name.
+TEST(Operands, CommandWordAfterDoubleDashIsAFile) {
+  TempDir dir;
+  writeFile(dir.file("decode"), "fo");
+  const Result result = runRedirected({"--", "decode"}, {}, [&dir] {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(125);
+  });
+  EXPECT_EQ(result.exit.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Zm8");
+}
+
+// Without a command, a mistyped one is a file that does not exist.
+TEST(Operands, UnknownWordIsAFile) {
+  const Result result = run({"encrypt"});
+  EXPECT_EQ(result.exit.status, 2);
+  EXPECT_EQ(result.err, "b64ed-cli: cannot open 'encrypt': No such file or directory\n");
+}
+
 TEST(TextDecode, EqualsTheWindow) {
   std::string everyCode;
   for (int code = 0; code < 256; ++code) everyCode += static_cast<char>(code);
@@ -243,11 +354,12 @@ TEST(Information, VersionIsTheProjectVersion) {
 }
 
 TEST(Information, HelpDescribesBothCommandsOnStandardOutput) {
-  for (const char* option : {"--help", "-h"}) {
+  for (const char* option : {"--help", "-h", "--he"}) {
     const Result result = run({"encode", option});
     EXPECT_EQ(result.exit.status, 0);
-    EXPECT_NE(result.out.find("Usage: b64ed-cli encode"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("b64ed-cli decode"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Usage: b64ed-cli [OPTION]... [FILE]"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("-d, --decode"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("b64ed-cli encode|decode"), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "");
   }
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,10 +44,12 @@ TEST_P(UsageError, ExitsWithOneAndOneMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UsageError,
     testing::Values(
-        UsageCase{"NoCommand", {}, "missing command: encode or decode"},
-        UsageCase{"OnlyOptions", {"--text", "-o", "x"}, "missing command: encode or decode"},
-        UsageCase{"UnknownCommand", {"encrypt"}, "unknown command 'encrypt' (expected encode or decode)"},
         UsageCase{"TwoFiles", {"encode", "a", "b"}, "unexpected operand 'b' (only one FILE)"},
+        UsageCase{"TwoFilesWithoutCommand", {"a", "b"}, "unexpected operand 'b' (only one FILE)"},
+        UsageCase{"CommandAfterAFile", {"a", "decode"}, "unexpected operand 'decode' (only one FILE)"},
+        UsageCase{"DecodeOptionWithEncode",
+                  {"encode", "-d"},
+                  "option -d/--decode contradicts the command 'encode'"},
         UsageCase{"UnknownLongOption", {"encode", "--wrap=76"}, "unknown option '--wrap'"},
         UsageCase{"UnknownShortOption", {"-w", "encode"}, "unknown option '-w'"},
         UsageCase{"UnknownInBundle", {"-tx", "encode"}, "unknown option '-x'"},
@@ -53,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LongOutputWithoutName", {"encode", "--output"}, "option --output needs a file name"},
         UsageCase{"EmptyOutputName", {"encode", "--output="}, "option -o/--output needs a file name"},
         UsageCase{"OutputTwice", {"encode", "-o", "a", "-ob"}, "option -o/--output given twice"},
-        UsageCase{"ValueForAFlag", {"encode", "--text=yes"}, "option --text takes no value"}),
+        UsageCase{"ValueForAFlag", {"encode", "--text=yes"}, "option --text takes no value"},
+        UsageCase{"ValueForAShortenedFlag", {"--te=yes"}, "option --text takes no value"},
+        UsageCase{"ShortenedOutputWithoutName", {"--out"}, "option --output needs a file name"},
+        UsageCase{"LongerThanTheOption", {"--decoder"}, "unknown option '--decoder'"}),
     [](const auto& tested) { return tested.param.name; });
 
 // Everything a failing run must leave as it was: an existing output file and a directory
@@ -79,15 +86,10 @@ class IoError : public testing::Test {
 
   // Root passes permission checks; run as root, the child gives up its rights first (and
   // the test directory lets others in), so that the checks apply to it as to anyone.
-  Result runWithoutRootRights(const std::vector<std::string>& args) {
+  static Result runWithoutRootRights(const std::vector<std::string>& args) {
     if (::geteuid() != 0) return run(args);
-    return runRedirected(args, {}, [] {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-      if (::access(B64ED_CLI, X_OK) != 0) ::_exit(kUnreachable);
-    });
+    return runRedirected(args, {}, becomeNobody);
   }
-  // The exit status of a child that, without root's rights, cannot run the program at all.
-  static constexpr int kUnreachable = 77;
 
   TempDir dir_;
   std::vector<std::string> before_;
@@ -167,34 +169,155 @@ TEST_F(IoError, OutputFailsHalfway) {
                 "cannot write '" + precious() + "': File too large");
 }
 
-// Ctrl-C, kill or a closed terminal while the result is being written.
-class Interrupted : public testing::TestWithParam<int> {};
+// Failures that come late: the output file's size limit, reached while the result is
+// written, with the result replacing OUT through its directory or to be copied into it (OUT
+// with a second hard link). And permissions that decide before converting: the run ends at
+// once, without waiting for its input, which here never ends.
+struct FailureCase {
+  std::string name;
+  bool secondLink = false;     // OUT has another hard link, so the result would be copied in
+  bool asNobody = false;       // run as nobody (needs root), in a directory set up by root
+  mode_t dirMode = 0700;       // of the test directory
+  mode_t outMode = 0644;       // of OUT, which root owns
+  bool limitFileSize = false;  // ulimit -f 256 KiB, with SIGXFSZ at its default: ending the program
+  bool newFile = false;        // OUT is a new name beside the existing file, not that file
+  std::string reason;
+};
 
-TEST_P(Interrupted, RemovesTheTemporaryFile) {
+void PrintTo(const FailureCase& tested, std::ostream* out) { *out << tested.name; }
+
+class FailedRun : public IoError, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedRun, LeavesOutAsItWasAndNothingBeside) {
+  const FailureCase& tested = GetParam();
+  if (tested.asNobody && ::geteuid() != 0)
+    GTEST_SKIP() << "needs root to set up files that nobody runs against";
+  if (tested.secondLink) {
+    ASSERT_EQ(::link(precious().c_str(), dir_.file("link").c_str()), 0);
+  }
+  before_ = dir_.names();
+  ASSERT_EQ(::chmod(dir_.path().c_str(), tested.dirMode), 0);
+  ASSERT_EQ(::chmod(precious().c_str(), tested.outMode), 0);
+  const auto prepare = [&tested] {
+    if (tested.limitFileSize) {
+      const rlimit limit{std::size_t{256} << 10, std::size_t{256} << 10};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (tested.asNobody) becomeNobody();
+  };
+  const std::string out = tested.newFile ? dir_.file("new") : precious();
+  const std::vector<std::string> args = {"encode", "-o", out};
+  Result result;
+  if (tested.limitFileSize) {
+    // From a pipe, so that no room is reserved up front: the limit is met halfway.
+    result = run(args, readFile(dir_.file("in")), prepare);
+  } else {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    const int err = ::memfd_create("err", MFD_CLOEXEC);
+    ChildProcess child(args, pipeFds[0], 2, err, prepare);
+    ::close(pipeFds[0]);
+    const std::optional<Exit> exit = child.waitFor(std::chrono::seconds(20));
+    ::close(pipeFds[1]);
+    ASSERT_TRUE(exit.has_value()) << "the run waited for its input instead of refusing at once";
+    result.exit = *exit;
+    result.err = readFile("/proc/self/fd/" + std::to_string(err));
+    ::close(err);
+  }
+  if (result.exit.status == kUnreachable) GTEST_SKIP() << "the program is out of reach of other users";
+  expectFailure(result, "cannot write '" + out + "': " + tested.reason);
+  if (tested.secondLink) {
+    EXPECT_EQ(readFile(dir_.file("link")), "precious");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedRun,
+    testing::Values(FailureCase{.name = "FileSizeLimit", .limitFileSize = true, .reason = "File too large"},
+                    FailureCase{.name = "FileSizeLimitBeforeCopying",
+                                .secondLink = true,
+                                .limitFileSize = true,
+                                .reason = "File too large"},
+                    // Sticky like /tmp: only the owner of a file may replace it there, and this
+                    // file is root's and not writable by others either.
+                    FailureCase{.name = "OthersFileInStickyDirectory",
+                                .asNobody = true,
+                                .dirMode = 01777,
+                                .reason = "Permission denied"},
+                    FailureCase{.name = "ReadOnlyFileInWritableDirectory",
+                                .asNobody = true,
+                                .dirMode = 0777,
+                                .reason = "Permission denied"},
+                    FailureCase{.name = "ReadOnlyFileWithSecondLink",
+                                .secondLink = true,
+                                .asNobody = true,
+                                .dirMode = 0777,
+                                .reason = "Permission denied"},
+                    FailureCase{.name = "ReadOnlyFileInReadOnlyDirectory",
+                                .asNobody = true,
+                                .dirMode = 0755,
+                                .reason = "Permission denied"},
+                    FailureCase{.name = "NewFileInReadOnlyDirectory",
+                                .asNobody = true,
+                                .dirMode = 0755,
+                                .newFile = true,
+                                .reason = "Permission denied"}),
+    [](const auto& tested) { return tested.param.name; });
+
+// Any signal that ends the program while the result is being written, whether it would
+// replace OUT or be copied into it (OUT with a second hard link).
+struct SignalCase {
+  int signal;
+  bool secondLink;
+};
+
+std::string signalCaseName(const testing::TestParamInfo<SignalCase>& info) {
+  return std::string(sigabbrev_np(info.param.signal)) + (info.param.secondLink ? "_Copying" : "_Replacing");
+}
+
+class Interrupted : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(Interrupted, LeavesOutAsItWasAndNothingBeside) {
   TempDir dir;
   const std::string out = dir.file("out");
   writeFile(out, "precious");
+  if (GetParam().secondLink) {
+    ASSERT_EQ(::link(out.c_str(), dir.file("link").c_str()), 0);
+  }
+  const std::vector<std::string> before = dir.names();
+  std::signal(SIGPIPE, SIG_IGN);
   int pipeFds[2];
   ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
   {
-    // Standard input stays open and empty: the child waits with its temporary file open.
-    ChildProcess child({"encode", "-o", out}, pipeFds[0], 2, 2);
+    ChildProcess child({"encode", "-o", out}, pipeFds[0], 2, 2, noCoreFile);
     ::close(pipeFds[0]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (dir.names().size() < 2 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(dir.names().size(), 2u) << "no temporary file appeared";
-    ::kill(child.pid(), GetParam());
+    // A pipe holds far less than this, so once it is written the child has read and converted
+    // most of it; the input stays open, so the child is still writing when the signal comes.
+    const std::string part = randomBytes(std::size_t{1} << 20, 3);
+    ASSERT_EQ(::write(pipeFds[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    ::kill(child.pid(), GetParam().signal);
     const Exit exit = child.wait();
-    EXPECT_EQ(exit.signal, GetParam());
+    EXPECT_EQ(exit.signal, GetParam().signal);
   }
   ::close(pipeFds[1]);
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"out"});
+  EXPECT_EQ(dir.names(), before);
   EXPECT_EQ(readFile(out), "precious");
+  if (GetParam().secondLink) {
+    EXPECT_EQ(readFile(dir.file("link")), "precious");
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& tested) { return std::string(sigabbrev_np(tested.param)); });
+std::vector<SignalCase> signalCases() {
+  std::vector<SignalCase> cases;
+  for (const int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGKILL}) {
+    cases.push_back({signal, false});
+    cases.push_back({signal, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, testing::ValuesIn(signalCases()), signalCaseName);
 
 // "b64ed-cli encode big | head": the reader leaves early, and that is no error.
 TEST(BrokenPipe, EndsQuietly) {

@@ -64,8 +64,20 @@ INSTANTIATE_TEST_SUITE_P(Table, CodePageUtf8,
                          testing::Values(Utf8Case{"", "", 0}, Utf8Case{"a\r\nb\0"s, "a\r\nb\0"s, 0},
                                          Utf8Case{"\u20AC \u00A0\u00FF", "\x80 \xA0\xFF", 0},
                                          Utf8Case{"\u4E2D\U0001F600x", "??x", 2},  // outside the code page
-                                         Utf8Case{"\xC3(\xE2\x82", "?(??", 3},     // malformed and truncated
-                                         Utf8Case{"\xC0\xAF", "??", 2}));          // overlong "/"
+                                         Utf8Case{"\xC3(\xE2\x82", "?(?", 2},      // malformed and truncated
+                                         Utf8Case{"\xC0\xAF", "??", 2},            // overlong "/"
+                                         // One '?' per maximal subpart, as in the Unicode Standard's
+                                         // example of U+FFFD substitution.
+                                         Utf8Case{"a\xF1\x80\x80\xE1\x80\xC2"
+                                                  "b\x80"
+                                                  "c\x80\xBF"
+                                                  "d",
+                                                  "a???b?c??d", 6},
+                                         Utf8Case{"\xE0\x80\xAF", "???", 3},       // overlong: E0 needs A0-BF
+                                         Utf8Case{"\xED\xA0\x80", "???", 3},       // a surrogate
+                                         Utf8Case{"\xF4\x90\x80\x80", "????", 4},  // above U+10FFFF
+                                         Utf8Case{"\xF0\x9F\x98", "?", 1},         // cut short at the end
+                                         Utf8Case{"\xF5\x80", "??", 2}));  // no sequence starts with F5
 
 TEST(CodePage, Utf8RoundTripOfEveryCode) {
   std::string all;
