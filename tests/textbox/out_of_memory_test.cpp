@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfMemoryCase{"undo step cannot be kept", std::string(1000, 'a'),
                         [](textbox::TextModel& tm) { tm.replace(0, 900, "b"); }, 800},
         OutOfMemoryCase{"new text cannot be wrapped", "kept",
-                        [](textbox::TextModel& tm) { tm.setText(std::string(3000, '\n')); }, 8000, true}),
+                        [](textbox::TextModel& tm) { tm.setText(std::string(3000, '\n')); }, 4000, true}),
     caseName<OutOfMemoryCase>);
 
 }  // namespace

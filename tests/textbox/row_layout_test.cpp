@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,12 +104,104 @@ TEST_F(RowLayoutRandom, IncrementalEditsEqualReference) {
       const std::string inserted = randomText(step % 3 == 0 ? 0 : 10);
       auto patch = rows.prepare(text, pos, n, inserted, m);
       text.replace(pos, n, inserted);
-      rows.apply(std::move(patch));
+      rows.apply(std::move(patch), text);
       ASSERT_EQ(rows.starts(), wrap_reference::rowStarts(text, m))
           << "round " << round << " step " << step << " pos " << pos << " removed " << n;
     }
   }
 }
+
+// Edits on long texts with small layout steps, so that runs of equal rows, rows laid out on
+// demand and edits before, inside and past the rows known all occur; after every edit the
+// rows known so far must be the reference's first rows, and now and then all of them.
+struct EditCampaign {
+  const char* name;
+  std::string pool;  // characters the texts are made of, repeats making them likelier
+  bool equalWidths;  // every plain character as wide as the others
+  float width;
+};
+
+class RowLayoutEdits : public testing::TestWithParam<EditCampaign> {};
+
+TEST_P(RowLayoutEdits, KnownRowsEqualReferenceAfterEveryEdit) {
+  const EditCampaign& c = GetParam();
+  std::mt19937 rng(20261212);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+  textbox::WrapMetrics m;
+  for (float& a : m.advance) a = c.equalWidths ? 7.3f : static_cast<float>(pick(16) + 4) / 2;
+  m.advance['\n'] = 0;
+  m.tabStop = 40;
+  m.width = c.width;
+  const auto piece = [&](std::size_t maxLength) {
+    std::string s(pick(maxLength), 'a');
+    if (pick(3) == 0) {  // a stretch of one character
+      std::fill(s.begin(), s.end(), c.pool[pick(c.pool.size() - 1)]);
+    } else {
+      for (char& ch : s) ch = c.pool[pick(c.pool.size() - 1)];
+    }
+    return s;
+  };
+  std::string text = piece(3000) + piece(3000);
+  textbox::RowLayout rows(textbox::LayoutSteps{64, 300, 200});
+  rows.reset(text, m);
+  for (int op = 0; op < 3000; ++op) {
+    const std::size_t pos = pick(text.size());
+    const std::size_t n = pick(3) == 0 ? pick(std::min<std::size_t>(text.size() - pos, 400)) : 0;
+    const std::string inserted = n > 0 && pick(1) == 0 ? std::string() : piece(pick(5) == 0 ? 600 : 3);
+    auto patch = rows.prepare(text, pos, n, inserted, m);
+    text.replace(pos, n, inserted);
+    rows.apply(std::move(patch), text);
+
+    const std::vector<std::size_t> expected = wrap_reference::rowStarts(text, m);
+    const std::string where = "op " + std::to_string(op) + " pos " + std::to_string(pos) + " removed " +
+                              std::to_string(n) + " inserted " + std::to_string(inserted.size());
+    ASSERT_LE(rows.knownRows(), expected.size()) << where;
+    if (rows.complete()) {
+      ASSERT_EQ(rows.knownRows(), expected.size()) << where;
+    }
+    for (std::size_t r = 0; r < rows.knownRows(); ++r)
+      ASSERT_EQ(rows.rowStart(r), expected[r]) << where << " row " << r;
+    switch (pick(4)) {
+      case 0: rows.layOutMore(pick(2000)); break;
+      case 1: {
+        const std::size_t offset = pick(text.size());
+        const auto row = static_cast<std::size_t>(std::upper_bound(expected.begin(), expected.end(), offset) -
+                                                  expected.begin()) -
+                         1;
+        ASSERT_EQ(rows.rowOf(offset), row) << where << " offset " << offset;
+        break;
+      }
+      case 2:
+        if (op % 20 == 0) {
+          ASSERT_EQ(rows.starts(), expected) << where;
+        }
+        break;
+      default: break;
+    }
+  }
+  EXPECT_EQ(rows.starts(), wrap_reference::rowStarts(text, m));
+  EXPECT_EQ(rows.rowCount(), rows.knownRows());
+  // Equally wide characters without a break are held as a few runs of equal rows.
+  if (c.equalWidths && c.pool.find_first_of(" \t\r\n") == std::string::npos) {
+    textbox::RowLayout fresh;
+    fresh.reset(text, m);
+    EXPECT_LT(fresh.blockCount() * 16, fresh.rowCount());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RowLayoutEdits,
+    testing::Values(
+        EditCampaign{"Base64 in equal widths",
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", true, 100},
+        EditCampaign{"one character", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB", true,
+                     60},
+        EditCampaign{"equal widths with breaks", "AAAAAAAAAAbbbbbbbbbbcccccccc \n\r\t", true, 80},
+        EditCampaign{"mixed widths without breaks",
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", false, 90},
+        EditCampaign{"mixed widths with breaks", "AAAAAAAAWWWWiiii  \n\r\t\0"s, false, 70},
+        EditCampaign{"rows one character wide", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB", true, 3}),
+    caseName<EditCampaign>);
 
 TEST(RowLayout, RowOfAndRowEnd) {
   textbox::RowLayout rows;

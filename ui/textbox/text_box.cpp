@@ -34,6 +34,7 @@ using textbox::EditKind;
 constexpr int kMargin = 4;
 constexpr int kAutoScrollMs = 50;
 constexpr std::size_t kAnnouncedSize = 1 << 20;
+constexpr std::size_t kLayoutStep = 1 << 20;  // bytes laid out per idle step, a few milliseconds
 #ifdef Q_OS_WIN
 constexpr std::string_view kLineBreak = "\r\n";
 #else
@@ -133,6 +134,8 @@ TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
+  // The range follows the layout as it completes, but not while the thumb is being dragged.
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &TextBox::updateScrollBar);
   rebuildGlyphs();
 }
 
@@ -392,15 +395,18 @@ std::size_t TextBox::fitsWithoutScrollBar() const {
 
 void TextBox::updateScrollBar() {
   QScrollBar* bar = verticalScrollBar();
-  const std::size_t rows = model_.rows().rowCount();
+  if (!model_.rows().complete() && !layoutTimer_.isActive()) layoutTimer_.start(0, this);
+  if (bar->isSliderDown()) return;
+  // Until the rows are all laid out, their number is estimated from those that are.
+  const std::size_t rows = model_.rows().estimatedRowCount();
   const std::size_t visible = visibleRows();
   bar->setPageStep(static_cast<int>(visible));
   bar->setRange(0, static_cast<int>(rows > visible ? rows - visible : 0));
 }
 
 std::size_t TextBox::topRow() const {
-  return std::min(static_cast<std::size_t>(std::max(0, verticalScrollBar()->value())),
-                  model_.rows().rowCount() - 1);
+  const auto row = static_cast<std::size_t>(std::max(0, verticalScrollBar()->value()));
+  return model_.rows().hasRow(row) ? row : model_.rows().rowCount() - 1;
 }
 
 std::size_t TextBox::visibleRows() const {
@@ -416,13 +422,13 @@ std::size_t TextBox::rowAtY(int y) const {
   const int h = glyphs_->rowHeight();
   const int offset = y - kMargin;
   const qint64 row = static_cast<qint64>(topRow()) + (offset >= 0 ? offset / h : -((h - 1 - offset) / h));
-  const auto last = static_cast<qint64>(model_.rows().rowCount()) - 1;
-  return static_cast<std::size_t>(std::clamp<qint64>(row, 0, last));
+  const auto clamped = static_cast<std::size_t>(std::max<qint64>(row, 0));
+  return model_.rows().hasRow(clamped) ? clamped : model_.rows().rowCount() - 1;
 }
 
 bool TextBox::endsSoftly(std::size_t row) const {
   const auto& rows = model_.rows();
-  return row + 1 < rows.rowCount() && text()[rows.rowStart(row + 1) - 1] != '\n';
+  return rows.hasRow(row + 1) && text()[rows.rowStart(row + 1) - 1] != '\n';
 }
 
 std::size_t TextBox::rowContentEnd(std::size_t row) const {
@@ -724,14 +730,13 @@ void TextBox::moveVertically(std::ptrdiff_t rows, bool keepAnchor) {
   if (goalX_ < 0) goalX_ = xOf(row, caret_);
   const float goal = goalX_;
   const auto target = static_cast<std::ptrdiff_t>(row) + rows;
-  const auto count = static_cast<std::ptrdiff_t>(model_.rows().rowCount());
   if (rows > 1 || rows < -1) {  // a page: the view moves along with the caret
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + static_cast<int>(rows));
   }
   if (target < 0) {
     moveCaret(0, keepAnchor);
-  } else if (target >= count) {
+  } else if (!model_.rows().hasRow(static_cast<std::size_t>(target))) {
     moveCaret(text().size(), keepAnchor);
   } else {
     const auto [offset, atEnd] = offsetInRow(static_cast<std::size_t>(target), goal);
@@ -1002,6 +1007,15 @@ void TextBox::timerEvent(QTimerEvent* e) {
     updateCaret();
   } else if (e->timerId() == tripleClickTimer_.timerId()) {
     tripleClickTimer_.stop();
+  } else if (e->timerId() == layoutTimer_.timerId()) {
+    // Lays out more rows in idle time, so the scroll bar becomes exact.
+    try {
+      if (model_.rows().layOutMore(kLayoutStep)) layoutTimer_.stop();
+    } catch (const std::bad_alloc&) {
+      layoutTimer_.stop();  // the rows known stay; the rest is laid out when looked at
+      return;
+    }
+    updateScrollBar();
   } else if (e->timerId() == autoScrollTimer_.timerId()) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + (lastMousePos_.y() < 0 ? -1 : 1));

@@ -167,6 +167,7 @@ class TextBox : public QAbstractScrollArea {
   QBasicTimer blinkTimer_;
   QBasicTimer tripleClickTimer_;
   QBasicTimer autoScrollTimer_;
+  QBasicTimer layoutTimer_;  // lays out the rest of a huge text in idle time
   QPoint tripleClickPos_;
   QPoint lastMousePos_;
   bool mouseSelecting_ = false;

@@ -22,6 +22,7 @@ void TextModel::setText(std::string bytes, const WrapMetrics& m) {
   rows.reset(bytes, m);
   text_ = std::move(bytes);
   rows_ = std::move(rows);
+  rows_.rebind(text_);  // a short text moved out of `bytes` itself
   metrics_ = m;
   history_.clear();
 }
@@ -31,7 +32,7 @@ void TextModel::setText(std::string bytes, const WrapMetrics& m) {
 Change TextModel::change(std::size_t pos, std::size_t n, std::string_view bytes) {
   RowLayout::Patch patch = rows_.prepare(text_, pos, n, bytes, metrics_);
   text_.replace(pos, n, bytes);
-  rows_.apply(std::move(patch));
+  rows_.apply(std::move(patch), text_);
   return {pos, n, bytes.size()};
 }
 
