@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, OutOfMemory,
     testing::Values(
         OutOfMemoryCase{"text must grow", std::string(1000, 'a'),
-                        [](textbox::TextModel& tm) { tm.replace(500, 0, std::string(1200, 'b')); }, 3000},
+                        [](textbox::TextModel& tm) { tm.replace(500, 0, std::string(1200, 'b')); }, 2000},
         OutOfMemoryCase{"rows must grow", std::string(300, '\n'),
                         [](textbox::TextModel& tm) { tm.replace(10, 0, std::string(300, '\n')); }, 4000},
         OutOfMemoryCase{"undo step cannot be kept", std::string(1000, 'a'),

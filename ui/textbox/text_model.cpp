@@ -1,8 +1,39 @@
 #include "ui/textbox/text_model.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace textbox {
+namespace {
+
+// Gives `bytes` room for `capacity` bytes. A huge text is copied a piece at a time and each
+// piece's old pages are handed back to the system as soon as it is copied, so the text is
+// never held twice; the old buffer is freed right after. Throws only before anything changed.
+void makeRoom(std::string& bytes, std::size_t capacity) {
+  std::string room;
+  room.reserve(capacity);
+  constexpr std::size_t kPiece = 4 << 20;
+  for (std::size_t i = 0; i < bytes.size(); i += kPiece) {
+    const std::size_t n = std::min(kPiece, bytes.size() - i);
+    room.append(bytes, i, n);  // within the room reserved, so it cannot throw
+#ifdef __linux__
+    // Only whole pages inside the piece: the allocator's own bytes around the buffer stay.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(bytes.data() + i) + page - 1) / page * page;
+    const auto to = reinterpret_cast<std::uintptr_t>(bytes.data() + i + n) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#endif
+  }
+  bytes.swap(room);
+}
+
+}  // namespace
 
 void TextModel::setMetrics(const WrapMetrics& m) {
   RowLayout rows;
@@ -17,7 +48,7 @@ void TextModel::setText(std::string bytes, const WrapMetrics& m) {
   // Room to type into, so that the first keystrokes after a huge text arrives do not move
   // the whole of it.
   const std::size_t roomy = bytes.size() + bytes.size() / 16 + 64;
-  if (bytes.capacity() < roomy) bytes.reserve(roomy);
+  if (bytes.capacity() < roomy) makeRoom(bytes, roomy);
   RowLayout rows;
   rows.reset(bytes, m);
   text_ = std::move(bytes);
