@@ -21,6 +21,11 @@ struct Change {
 
 class TextModel {
  public:
+  TextModel() = default;
+  // The rows read the text where it lies, so a model stays where it was made.
+  TextModel(const TextModel&) = delete;
+  TextModel& operator=(const TextModel&) = delete;
+
   const std::string& text() const { return text_; }
   std::size_t size() const { return text_.size(); }
   const RowLayout& rows() const { return rows_; }
