@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "wrap_reference.h"
@@ -145,7 +146,7 @@ TEST_P(RowLayoutEdits, KnownRowsEqualReferenceAfterEveryEdit) {
   textbox::RowLayout rows(textbox::LayoutSteps{64, 300, 200});
   rows.reset(text, m);
   for (int op = 0; op < 3000; ++op) {
-    const std::size_t pos = pick(text.size());
+    const std::size_t pos = pick(3) == 0 ? pick(std::min<std::size_t>(text.size(), 40)) : pick(text.size());
     const std::size_t n = pick(3) == 0 ? pick(std::min<std::size_t>(text.size() - pos, 400)) : 0;
     const std::string inserted = n > 0 && pick(1) == 0 ? std::string() : piece(pick(5) == 0 ? 600 : 3);
     auto patch = rows.prepare(text, pos, n, inserted, m);
@@ -202,6 +203,44 @@ INSTANTIATE_TEST_SUITE_P(
         EditCampaign{"mixed widths with breaks", "AAAAAAAAWWWWiiii  \n\r\t\0"s, false, 70},
         EditCampaign{"rows one character wide", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB", true, 3}),
     caseName<EditCampaign>);
+
+// Edits inside a long run of one character, where the rows are held as one run: each edit
+// changes the row it lands in, and the next one meets what the last one left.
+struct RunEditCase {
+  const char* name;
+  std::vector<std::tuple<std::size_t, std::size_t, std::string>> edits;  // pos, removed, inserted
+};
+
+class RowLayoutRunEdits : public testing::TestWithParam<RunEditCase> {};
+
+TEST_P(RowLayoutRunEdits, EqualReferenceAfterEachEdit) {
+  textbox::WrapMetrics m = uniform(7, 100);
+  m.advance['W'] = 11;
+  m.advance['i'] = 1;
+  std::string text(5000, 'A');
+  textbox::RowLayout rows;
+  rows.reset(text, m);
+  ASSERT_LT(rows.blockCount(), 4u);
+  for (const auto& [pos, removed, inserted] : GetParam().edits) {
+    auto patch = rows.prepare(text, pos, removed, inserted, m);
+    text.replace(pos, removed, inserted);
+    rows.apply(std::move(patch), text);
+    ASSERT_EQ(rows.starts(), wrap_reference::rowStarts(text, m)) << "edit at " << pos;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RowLayoutRunEdits,
+    testing::Values(
+        RunEditCase{"wider character twice at the start", {{0, 0, "W"}, {0, 0, "W"}, {3, 0, "W"}}},
+        RunEditCase{"narrower characters in the first rows", {{2, 0, "ii"}, {20, 0, "i"}, {0, 0, "i"}}},
+        RunEditCase{"space in the first row", {{5, 0, " "}, {0, 0, "A"}, {9, 1, ""}}},
+        RunEditCase{"in the middle, then just before", {{2500, 0, "W"}, {2490, 0, "W"}, {2480, 3, ""}}},
+        RunEditCase{"delete at the start, then put back", {{0, 700, ""}, {0, 0, std::string(700, 'A')}}},
+        RunEditCase{"line break in a run", {{1000, 0, "\n"}, {995, 0, "W"}, {1001, 1, ""}}},
+        RunEditCase{"at the end", {{5000, 0, "W"}, {4999, 2, ""}, {4990, 0, "ii"}}},
+        RunEditCase{"first row grows by more than the edit", {{3, 0, "Ai"}, {29, 2, ""}, {3, 0, "A"}}}),
+    caseName<RunEditCase>);
 
 TEST(RowLayout, RowOfAndRowEnd) {
   textbox::RowLayout rows;

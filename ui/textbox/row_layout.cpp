@@ -349,7 +349,10 @@ RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos, s
   const Block& fb = blocks_[p.firstBlock];
   std::size_t rows = fb.firstRow;
   Builder out{p.fresh, rows};
-  out.copy(fb, 0, firstRow - fb.firstRow + 1, 0);
+  // The rows before firstRow end before the edit; firstRow's own characters may change, so it
+  // never joins a run kept from before.
+  out.copy(fb, 0, firstRow - fb.firstRow, 0);
+  out.row(startIn(fb, firstRow - fb.firstRow));
   p.endBlock = blocks_.size();
 
   if (!complete_ && anchor >= oldLast) {
@@ -384,7 +387,7 @@ RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos, s
           p.complete = complete_;
           break;
         }
-        if (b.step != 0) {  // inside a run of equal rows, whose characters have not changed
+        if (b.step != 0 && old < b.start + b.count * b.step) {  // inside a run of equal rows, unchanged
           const std::size_t runEnd = shifted(b.start + b.count * b.step, p.delta);
           const std::size_t count = (runEnd - 1 - s) / b.step;
           if (count > 0) {
