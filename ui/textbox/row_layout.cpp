@@ -48,16 +48,21 @@ float widthAt(const WrapMetrics& m, const Bytes& t, std::size_t i, float x) {
 }
 
 // The start of the row after the one starting at `s`, or kNone when that row reaches the end.
-// A row depends on nothing but its start.
+// A row depends on nothing but its start. `plain` gives the advance of the codes that need no
+// more than a look-up (0 for space, TAB, CR and LF), the common case taken first.
 template <class Bytes>
-std::size_t nextStart(const Bytes& t, std::size_t s, const WrapMetrics& m) {
+std::size_t nextStart(const Bytes& t, std::size_t s, const WrapMetrics& m,
+                      const std::array<float, 256>& plain) {
   const std::size_t n = t.size();
   std::size_t afterSpace = s;  // just after the row's last space
   float x = 0;
   for (std::size_t i = s; i < n; ++i) {
     const unsigned char c = t.at(i);
-    if (c == '\n') return i + 1;
-    const float w = widthAt(m, t, i, x);
+    float w = plain[c];
+    if (w <= 0) {
+      if (c == '\n') return i + 1;
+      w = widthAt(m, t, i, x);
+    }
     if (w > 0 && x + w > m.width && i > s) return afterSpace > s ? afterSpace : i;
     x += w;
     if (c == ' ') afterSpace = i + 1;
@@ -248,7 +253,7 @@ void RowLayout::layOutUntil(std::size_t offset, std::size_t row, std::size_t byt
   std::size_t s = lastStart();
   const std::size_t from = s;
   while (s <= offset || rows_ <= row || s - from < bytes) {
-    const std::size_t next = nextStart(t, s, metrics_);
+    const std::size_t next = nextStart(t, s, metrics_, plain_);
     if (next == kNone) {
       complete_ = true;
       return;
@@ -362,7 +367,7 @@ RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos, s
     std::size_t s = startIn(fb, firstRow - fb.firstRow);
     std::size_t spent = 0;
     for (;;) {
-      const std::size_t next = nextStart(t, s, m);
+      const std::size_t next = nextStart(t, s, m, plain_);
       if (next == kNone) {
         p.complete = true;
         break;

@@ -277,7 +277,6 @@ std::size_t TextBox::fitsWithoutScrollBar() const {
 
 void TextBox::updateScrollBar() {
   QScrollBar* bar = verticalScrollBar();
-  if (!control_.rows().complete() && !layoutTimer_.isActive()) layoutTimer_.start(0, this);
   if (bar->isSliderDown()) return;
   // Until the rows are all laid out, their number is estimated from those that are.
   const std::size_t rows = control_.rows().estimatedRowCount();
@@ -395,6 +394,9 @@ void TextBox::paintEvent(QPaintEvent* e) {
       x += w;
     }
   }
+
+  // The rest of the layout follows in idle time, after what is visible was painted.
+  if (!rows.complete()) layoutTimer_.start(0, this);
 
   if (hasFocus() && caretShown_) {
     drawnCaret_ = cursorRect();
@@ -701,8 +703,10 @@ void TextBox::timerEvent(QTimerEvent* e) {
   } else if (e->timerId() == tripleClickTimer_.timerId()) {
     tripleClickTimer_.stop();
   } else if (e->timerId() == layoutTimer_.timerId()) {
-    // Lays out more rows in idle time, so the scroll bar becomes exact.
+    // Lays out more rows in idle time, so the scroll bar becomes exact; a huge text just set
+    // first gets its room to type into.
     try {
+      control_.makeRoomToType();
       if (control_.rows().layOutMore(kLayoutStep)) layoutTimer_.stop();
     } catch (const std::bad_alloc&) {
       layoutTimer_.stop();  // the rows known stay; the rest is laid out when looked at

@@ -19,19 +19,26 @@ void makeRoom(std::string& bytes, std::size_t capacity) {
   std::string room;
   room.reserve(capacity);
   constexpr std::size_t kPiece = 4 << 20;
+#ifdef __linux__
+  // Whole pages inside [from, from + n): the allocator's own bytes around a buffer stay.
+  const auto pagesIn = [](const char* from, std::size_t n, std::size_t page, auto&& use) {
+    const auto first = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+    const auto last = (reinterpret_cast<std::uintptr_t>(from) + n) / page * page;
+    if (last > first) use(reinterpret_cast<void*>(first), last - first);
+  };
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
   for (std::size_t i = 0; i < bytes.size(); i += kPiece) {
     const std::size_t n = std::min(kPiece, bytes.size() - i);
     room.append(bytes, i, n);  // within the room reserved, so it cannot throw
 #ifdef __linux__
-    // Only whole pages inside the piece: the allocator's own bytes around the buffer stay.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<std::uintptr_t>(bytes.data() + i) + page - 1) / page * page;
-    const auto to = reinterpret_cast<std::uintptr_t>(bytes.data() + i + n) / page * page;
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    pagesIn(bytes.data() + i, n, page, [](void* p, std::size_t len) { madvise(p, len, MADV_DONTNEED); });
 #endif
   }
   bytes.swap(room);
 }
+
+std::size_t roomFor(std::size_t size) { return size + size / 16 + 64; }
 
 }  // namespace
 
@@ -45,10 +52,6 @@ void TextModel::setMetrics(const WrapMetrics& m) {
 void TextModel::setText(std::string bytes) { setText(std::move(bytes), metrics_); }
 
 void TextModel::setText(std::string bytes, const WrapMetrics& m) {
-  // Room to type into, so that the first keystrokes after a huge text arrives do not move
-  // the whole of it.
-  const std::size_t roomy = bytes.size() + bytes.size() / 16 + 64;
-  if (bytes.capacity() < roomy) makeRoom(bytes, roomy);
   RowLayout rows;
   rows.reset(bytes, m);
   text_ = std::move(bytes);
@@ -60,7 +63,19 @@ void TextModel::setText(std::string bytes, const WrapMetrics& m) {
 
 // Changes text and rows together; only the string's own replace may throw after the rows
 // were prepared, and it leaves the string as it was when it does.
+void TextModel::makeRoomToType() {
+  if (text_.capacity() >= roomFor(text_.size())) return;
+  makeRoom(text_, roomFor(text_.size()));
+  rows_.rebind(text_);
+}
+
 Change TextModel::change(std::size_t pos, std::size_t n, std::string_view bytes) {
+  // Growing by a sixteenth rather than doubling keeps a huge text near its own size.
+  const std::size_t newSize = text_.size() - n + bytes.size();
+  if (newSize > text_.capacity()) {
+    makeRoom(text_, roomFor(newSize));
+    rows_.rebind(text_);
+  }
   RowLayout::Patch patch = rows_.prepare(text_, pos, n, bytes, metrics_);
   text_.replace(pos, n, bytes);
   rows_.apply(std::move(patch), text_);

@@ -39,6 +39,10 @@ class TextModel {
   // The same, wrapping with new metrics at once.
   void setText(std::string bytes, const WrapMetrics& m);
 
+  // Gives the text room to grow by a sixteenth, so that typing does not move it; a huge text
+  // set just now gets it in idle time (it takes a copy), or else at the first edit.
+  void makeRoomToType();
+
   // Replaces [pos, pos + n) with `bytes` as one undoable edit.
   Change replace(std::size_t pos, std::size_t n, std::string_view bytes, EditKind kind = EditKind::Other);
 
