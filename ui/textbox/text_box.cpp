@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <cmath>
 #include <variant>
@@ -114,6 +116,64 @@ const KeyBinding* bindingOf(const QKeyEvent* e) {
   return it != std::end(kKeys) ? it : nullptr;
 }
 
+// The box's frame, drawn by the style on top of the viewport and scroll bar: at fractional
+// scale factors their device pixels overlap the frame's, which a frame drawn beneath them
+// loses. It carries the box's focus state, which styles show on text boxes' frames.
+class FrameOverlay : public QWidget {
+ public:
+  explicit FrameOverlay(QFrame* box) : QWidget(box), box_(box) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStyleOptionFrame opt;
+    opt.initFrom(box_);
+    opt.rect = rect();
+    opt.frameShape = box_->frameShape();
+    opt.state |= box_->frameShadow() == QFrame::Sunken ? QStyle::State_Sunken : QStyle::State_Raised;
+    opt.lineWidth = box_->lineWidth();
+    opt.midLineWidth = box_->midLineWidth();
+    QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    const qreal unit = std::max<qreal>(1, std::floor(dpr));
+    if (dpr == unit) {
+      // Where the frame lies beneath the viewport or scroll bar, it stays hidden, as it is
+      // on the standard text boxes.
+      QRegion outside(rect());
+      for (const QWidget* child : box_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != this && child->isVisible()) outside -= child->geometry();
+      }
+      p.setClipRegion(outside);
+      box_->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, box_);
+      return;
+    }
+    // At a fractional scale the style's one-pixel lines fall between device pixels and the
+    // rasterizer drops some of them. So the frame is drawn at a whole scale into an image of
+    // the box's device pixels, which then lands on them one to one.
+    const QSize device(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+    if (image_.size() != device || opt.state != drawnState_ || opt.palette != drawnPalette_) {
+      image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+      image_.fill(Qt::transparent);
+      image_.setDevicePixelRatio(unit);
+      opt.rect = QRect(QPoint(0, 0), device / unit);
+      QPainter ip(&image_);
+      box_->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &ip, box_);
+      drawnState_ = opt.state;
+      drawnPalette_ = opt.palette;
+    }
+    image_.setDevicePixelRatio(dpr);
+    p.drawImage(QPointF(0, 0), image_);
+  }
+
+ private:
+  QFrame* box_;
+  QImage image_;  // the frame last drawn at a fractional scale, and for which state
+  QStyle::State drawnState_;
+  QPalette drawnPalette_;
+};
+
 bool isBackspace(const QKeyEvent* e) {
   return e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
 }
@@ -129,6 +189,7 @@ TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
+  frameOverlay_ = new FrameOverlay(this);
   // The range follows the layout as it completes, but not while the thumb is being dragged.
   connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &TextBox::updateScrollBar);
   rebuildGlyphs();
@@ -429,6 +490,8 @@ void TextBox::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TextBox::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
+  frameOverlay_->setGeometry(rect());
+  frameOverlay_->raise();
   rewrap();
   updateScrollBar();
 }
@@ -446,6 +509,7 @@ void TextBox::changeEvent(QEvent* e) {
 // Keyboard and input method
 
 bool TextBox::event(QEvent* e) {
+  if (e->type() == QEvent::Paint) return true;  // the frame is the overlay's to draw
   if (e->type() == QEvent::ShortcutOverride) {
     auto* ke = static_cast<QKeyEvent*>(e);
     // Typing takes keys from shortcuts only when no modifier beyond Shift is held, so Alt

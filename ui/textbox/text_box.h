@@ -158,6 +158,7 @@ class TextBox : public QAbstractScrollArea {
   bool caretShown_ = true;
   bool deferWrap_ = false;
   QRect drawnCaret_;
+  QWidget* frameOverlay_ = nullptr;  // draws the frame above the viewport
 
   QBasicTimer blinkTimer_;
   QBasicTimer tripleClickTimer_;
