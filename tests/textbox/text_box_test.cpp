@@ -61,6 +61,7 @@ class TextBoxTest : public QObject {
   void tabMovesFocusAndNeverTypes();
   void clickOnViewportPlacesCaret();
   void focusedBoxShowsCaret();
+  void frameIsWhole();
   void standardKeysUndoRedoSelectAll();
   void textChangedAndPlainTextProperty();
   void keyboardMoves_data();
@@ -233,6 +234,32 @@ void TextBoxTest::focusedBoxShowsCaret() {
   other_->setFocus();
   const QImage unfocused = box_->viewport()->grab().toImage();
   QCOMPARE(unfocused.pixelColor(caret.center()), base);
+}
+
+// Every side of the frame shows as a line darker than the box and the window around it, at
+// any scale factor (CTest runs this at fractional ones too, where the box lies between
+// device pixels).
+void TextBoxTest::frameIsWhole() {
+  const QImage image = window_->grab().toImage();
+  const qreal dpr = image.devicePixelRatio();
+  const QRect r = box_->geometry();
+  const int lightest = std::min(box_->palette().color(QPalette::Base).lightness(),
+                                window_->palette().color(QPalette::Window).lightness());
+  // Looks across the line near device point (x, y), `along` telling which way it runs.
+  const auto lineAt = [&](qreal x, qreal y, bool horizontal) {
+    for (int d = -2; d <= 2; ++d) {
+      const QPoint p(static_cast<int>(x * dpr) + (horizontal ? 0 : d),
+                     static_cast<int>(y * dpr) + (horizontal ? d : 0));
+      if (image.rect().contains(p) && image.pixelColor(p).lightness() < lightest - 20) return true;
+    }
+    return false;
+  };
+  const qreal midX = r.center().x();
+  const qreal midY = r.center().y();
+  QVERIFY2(lineAt(midX, r.top(), true), "top");
+  QVERIFY2(lineAt(midX, r.bottom() + 0.5, true), "bottom");
+  QVERIFY2(lineAt(r.left(), midY, false), "left");
+  QVERIFY2(lineAt(r.right() + 0.5, midY, false), "right");
 }
 
 void TextBoxTest::textChangedAndPlainTextProperty() {
