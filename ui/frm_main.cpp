@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <cstddef>
 #include <utility>
 
 #include "ui/app_info.h"
@@ -20,6 +21,15 @@
 
 namespace ui {
 namespace {
+
+// Shows the busy cursor for as long as it lives.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // Controls sit at fixed pixel positions in a client area of this size; nothing moves on resize.
 constexpr QSize kClientSize(489, 388);
@@ -68,7 +78,19 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   mnuAbout = menuBar()->addAction(QStringLiteral("About Base 64"));
   mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
 
-  connect(cmdEncryptDecrypt, &QPushButton::clicked, this, [this] { cmdEncryptDecrypt_Click(*this); });
+  connect(cmdEncryptDecrypt, &QPushButton::clicked, this, [this] {
+    // Texts this large take the click past a tenth of a second: the busy cursor shows until
+    // both boxes are painted again, and goes whatever happens.
+    constexpr std::size_t kBusyBytes = 8 << 20;
+    if (txtDecrypt->text().size() + txtEncrypt->text().size() < kBusyBytes) {
+      cmdEncryptDecrypt_Click(*this);
+      return;
+    }
+    const BusyCursor busy;
+    cmdEncryptDecrypt_Click(*this);
+    txtDecrypt->viewport()->repaint();
+    txtEncrypt->viewport()->repaint();
+  });
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(*this); });
   connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(*this); });
 

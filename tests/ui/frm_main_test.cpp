@@ -8,11 +8,36 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/frm_main.h"
 #include "ui/textbox/text_box.h"
 
 namespace {
+
+// Records the application's override cursor (-1 for none) each time a box is painted after
+// its text changed.
+class CursorAtPaint : public QObject {
+ public:
+  explicit CursorAtPaint(ui::TextBox* box) {
+    box->viewport()->installEventFilter(this);
+    connect(box, &ui::TextBox::textChanged, this, [this] { changed_ = true; });
+  }
+  std::vector<int> shapes;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (changed_ && event->type() == QEvent::Paint) {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      shapes.push_back(cursor != nullptr ? static_cast<int>(cursor->shape()) : -1);
+    }
+    return false;
+  }
+
+ private:
+  bool changed_ = false;
+};
 
 class FrmMainTest : public QObject {
   Q_OBJECT
@@ -196,6 +221,27 @@ class FrmMainTest : public QObject {
     watchdog.start(10000);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window_->isVisible());
+  }
+
+  // A click on huge texts shows the busy cursor while both boxes are painted, and restores it.
+  void busyCursorWhileHugeTextsConvert_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("small") << 1000 << false;
+    QTest::newRow("huge") << (12 << 20) << true;
+  }
+  void busyCursorWhileHugeTextsConvert() {
+    QFETCH(int, size);
+    QFETCH(bool, busy);
+    upper()->setText(std::string(static_cast<std::size_t>(size), 'a'));
+    QCoreApplication::processEvents();
+    CursorAtPaint upperPaint(upper()), lowerPaint(lower());
+    clickEncryptDecrypt();
+    QTRY_VERIFY(!upperPaint.shapes.empty() && !lowerPaint.shapes.empty());
+    const int expected = busy ? Qt::WaitCursor : -1;
+    QCOMPARE(upperPaint.shapes.front(), expected);
+    QCOMPARE(lowerPaint.shapes.front(), expected);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
   }
 };
 
