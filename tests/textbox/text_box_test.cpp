@@ -4,10 +4,14 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QStyleOption>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -62,6 +66,7 @@ class TextBoxTest : public QObject {
   void clickOnViewportPlacesCaret();
   void focusedBoxShowsCaret();
   void frameIsWhole();
+  void focusShowsOnTheFrameAsOnPlainTextEdit();
   void standardKeysUndoRedoSelectAll();
   void textChangedAndPlainTextProperty();
   void keyboardMoves_data();
@@ -260,6 +265,41 @@ void TextBoxTest::frameIsWhole() {
   QVERIFY2(lineAt(midX, r.bottom() + 0.5, true), "bottom");
   QVERIFY2(lineAt(r.left(), midY, false), "left");
   QVERIFY2(lineAt(r.right() + 0.5, midY, false), "right");
+}
+
+// A style that marks the frames of focused text boxes: red where they have focus.
+class FocusMarkingStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_ShapedFrame && (option->state & State_HasFocus)) {
+      painter->fillRect(option->rect, Qt::red);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+void TextBoxTest::focusShowsOnTheFrameAsOnPlainTextEdit() {
+  FocusMarkingStyle style;
+  auto* plain = new QPlainTextEdit(window_.get());
+  window_->layout()->addWidget(plain);
+  QWidget* const widgets[] = {box_, other_, plain};
+  for (QWidget* w : widgets) w->setStyle(&style);
+  // The middle of the top frame line, in the window's device pixels.
+  const auto frameIsRed = [&](QWidget* w) {
+    QCoreApplication::processEvents();
+    const QImage image = window_->grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    const int x = static_cast<int>(w->geometry().center().x() * dpr);
+    const int y = static_cast<int>(w->y() * dpr);
+    return image.pixelColor(x, y) == QColor(Qt::red) || image.pixelColor(x, y + 1) == QColor(Qt::red);
+  };
+  for (QWidget* focused : widgets) {
+    focused->setFocus();
+    for (QWidget* w : widgets) QCOMPARE(frameIsRed(w), w == focused);
+  }
+  for (QWidget* w : widgets) w->setStyle(nullptr);
 }
 
 void TextBoxTest::textChangedAndPlainTextProperty() {
