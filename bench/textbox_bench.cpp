@@ -299,7 +299,12 @@ int runHugeCase(const std::string& widget, const std::string& kind, const std::s
 
   std::vector<double> v(kHugeCount, -1);
   std::string text = makeHuge(kind, size);
-  v[0] = timed([&] { ed.setText(std::move(text)); });
+  // Set and painted once, as the window shows it; what the box does in idle time after that
+  // comes into the later steps.
+  v[0] = timeOnce([&] {
+    ed.setText(std::move(text));
+    ed.widget->viewport()->repaint();
+  });
   QScrollBar* bar = ed.widget->verticalScrollBar();
   v[1] = timed([&] { bar->setValue(bar->maximum()); });
   bar->setValue(0);

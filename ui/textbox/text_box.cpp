@@ -456,8 +456,9 @@ void TextBox::paintEvent(QPaintEvent* e) {
     }
   }
 
-  // The rest of the layout follows in idle time, after what is visible was painted.
-  if (!rows.complete()) layoutTimer_.start(0, this);
+  // The rest of the layout, and room to type into, follow in idle time after what is visible
+  // was painted.
+  if (!rows.complete() || !control_.model().hasRoomToType()) layoutTimer_.start(0, this);
 
   if (hasFocus() && caretShown_) {
     drawnCaret_ = cursorRect();

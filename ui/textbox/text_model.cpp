@@ -63,8 +63,10 @@ void TextModel::setText(std::string bytes, const WrapMetrics& m) {
 
 // Changes text and rows together; only the string's own replace may throw after the rows
 // were prepared, and it leaves the string as it was when it does.
+bool TextModel::hasRoomToType() const { return text_.capacity() >= roomFor(text_.size()); }
+
 void TextModel::makeRoomToType() {
-  if (text_.capacity() >= roomFor(text_.size())) return;
+  if (hasRoomToType()) return;
   makeRoom(text_, roomFor(text_.size()));
   rows_.rebind(text_);
 }

@@ -42,6 +42,7 @@ class TextModel {
   // Gives the text room to grow by a sixteenth, so that typing does not move it; a huge text
   // set just now gets it in idle time (it takes a copy), or else at the first edit.
   void makeRoomToType();
+  bool hasRoomToType() const;
 
   // Replaces [pos, pos + n) with `bytes` as one undoable edit.
   Change replace(std::size_t pos, std::size_t n, std::string_view bytes, EditKind kind = EditKind::Other);
