@@ -7,17 +7,16 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPushButton>
 #include <cstddef>
 #include <utility>
 
 #include "ui/app_info.h"
 #include "ui/commands.h"
+#include "ui/scaled_layout.h"
 #include "ui/textbox/qt_text.h"
 #include "ui/textbox/text_box.h"
-
-#include "ui/icons/padlock.xpm"
+#include "ui/window_keys.h"
 
 namespace ui {
 namespace {
@@ -31,14 +30,24 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Controls sit at fixed pixel positions in a client area of this size; nothing moves on resize.
+// Controls sit at fixed pixel positions in a client area of this size, scaled only when the
+// font needs more room; nothing moves on resize.
 constexpr QSize kClientSize(489, 388);
 
 template <class Widget>
-Widget* place(Widget* widget, const char* name, const QRect& geometry) {
+Widget* place(ScaledLayout& layout, Widget* widget, const char* name, const QRect& geometry) {
   widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(geometry);
+  layout.add(widget, geometry);
   return widget;
+}
+
+// The padlock in every size shipped, so task bars and window switchers draw it sharp.
+QIcon padlockIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 256}) {
+    icon.addFile(QStringLiteral(":/icons/padlock-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
 }
 
 }  // namespace
@@ -46,22 +55,27 @@ Widget* place(Widget* widget, const char* name, const QRect& geometry) {
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(toQString(app_info::kTitle));
-  setWindowIcon(QIcon(QPixmap(padlock_xpm)));
+  setWindowIcon(padlockIcon());
 
   auto* client = new QWidget(this);
-  client->setFixedSize(kClientSize);
   setCentralWidget(client);
+  auto* placement = new ScaledLayout(client, kClientSize);
 
-  txtDecrypt = place(new TextBox(client), "txtDecrypt", {72, 32, 393, 145});
-  txtEncrypt = place(new TextBox(client), "txtEncrypt", {72, 184, 393, 145});
-  cmdEncryptDecrypt = place(new QPushButton(QStringLiteral("Encrypt/Decrypt"), client), "cmdEncryptDecrypt",
-                            {72, 344, 297, 33});
-  Command1 = place(new QPushButton(QStringLiteral("Exit"), client), "Command1", {376, 344, 89, 33});
-  Label1 = place(new QLabel(QStringLiteral("Decrypted:"), client), "Label1", {8, 32, 73, 17});
-  Label2 = place(new QLabel(QStringLiteral("Encrypted:"), client), "Label2", {8, 184, 73, 25});
+  txtDecrypt = place(*placement, new TextBox(client), "txtDecrypt", {72, 32, 393, 145});
+  txtEncrypt = place(*placement, new TextBox(client), "txtEncrypt", {72, 184, 393, 145});
+  cmdEncryptDecrypt = place(*placement, new QPushButton(QStringLiteral("Encrypt/Decrypt"), client),
+                            "cmdEncryptDecrypt", {72, 344, 297, 33});
+  Command1 =
+      place(*placement, new QPushButton(QStringLiteral("Exit"), client), "Command1", {376, 344, 89, 33});
+  Label1 = place(*placement, new QLabel(QStringLiteral("Decrypted:"), client), "Label1", {8, 32, 73, 17});
+  Label2 = place(*placement, new QLabel(QStringLiteral("Encrypted:"), client), "Label2", {8, 184, 73, 25});
   // Buddies give the boxes their accessible names; the captions carry no access key.
   Label1->setBuddy(txtDecrypt);
   Label2->setBuddy(txtEncrypt);
+  // The labels reach 9 pixels into the boxes; the boxes are stacked above them, so every pixel
+  // of a box, frame included, is the box's: a click there focuses it and places the caret.
+  txtDecrypt->raise();
+  txtEncrypt->raise();
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -93,7 +107,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   });
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(*this); });
   connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(*this); });
+  new WindowKeys(this, mnuAbout);
 
+  placement->apply();
   // The window cannot be resized, so it offers no maximize button either.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -110,6 +126,8 @@ void frmMain::showMessage(std::string text) {
   QMessageBox box(QMessageBox::NoIcon, toQString(app_info::kTitle), QString(), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setText(toQString(text));
+  // The text (the About box's web address) can be selected and copied.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.exec();
 }
 

@@ -8,14 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "support/random_bytes.h"
+
 namespace cli_test {
 
-inline std::string randomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string bytes(size, '\0');
-  for (auto& byte : bytes) byte = static_cast<char>(rng());
-  return bytes;
-}
+using test_support::randomBytes;
 
 // Mostly alphabet characters, with the padding, blanks, line breaks and other bytes that
 // the decoder counts as positions of digit value -1.

@@ -1,9 +1,7 @@
 // Every codec kernel, pinned in turn, against the scalar loops and the oracle. Lengths run
 // past three blocks of the widest kernel, so each block loop meets every way of handing over
 // to the scalar loops; characters outside the alphabet are put at every lane position.
-//
-// Inputs and outputs live in heap buffers of exactly the allowed size, so that under
-// AddressSanitizer a kernel reading or writing one byte too far fails the test.
+// Inputs and outputs live in buffers of exactly the allowed size (codec/exact_size.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/exact_size.h"
 #include "codec/kernels.h"
 #include "codec/oracle.h"
 #include "codec/random_text.h"
@@ -29,19 +28,8 @@ using codec::Kernel;
 // Three blocks of 64 characters, the widest any kernel takes, and the 1..63 after them.
 constexpr std::size_t kLongest = 4 * 64;
 
-std::string encodeExactly(Kernel kernel, const std::string& text) {
-  const std::vector<unsigned char> in(text.begin(), text.end());
-  std::vector<char> out((4 * text.size() + 2) / 3);
-  const std::size_t written = codec::encodeIntoWith(kernel, in.data(), in.size(), out.data());
-  return {out.data(), written};
-}
-
-std::string decodeExactly(Kernel kernel, const std::string& text) {
-  const std::vector<unsigned char> in(text.begin(), text.end());
-  std::vector<char> out((text.size() + 3) / 4 * 3);
-  const std::size_t written = codec::decodeIntoWith(kernel, in.data(), in.size(), out.data());
-  return {out.data(), written};
-}
+using codec_test::decodeExactly;
+using codec_test::encodeExactly;
 
 class EveryKernel : public testing::TestWithParam<Kernel> {
  protected:

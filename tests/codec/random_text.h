@@ -8,6 +8,8 @@
 
 #include "codec/oracle.h"
 
+#include "support/random_bytes.h"
+
 namespace codec_test {
 
 // Characters outside the alphabet, among them the whitespace and padding of real input, and
@@ -54,12 +56,6 @@ inline std::string withWhitespace(std::mt19937& rng, const std::string& text, in
   return spread;
 }
 
-// `length` random bytes.
-inline std::string randomBytes(std::mt19937& rng, std::size_t length) {
-  std::uniform_int_distribution<int> any(0, 255);
-  std::string bytes(length, '\0');
-  for (auto& byte : bytes) byte = static_cast<char>(any(rng));
-  return bytes;
-}
+using test_support::randomBytes;
 
 }  // namespace codec_test

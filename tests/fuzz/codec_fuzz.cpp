@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/exact_size.h"
 #include "codec/into_buffer.h"
 #include "codec/kernels.h"
 #include "codec/oracle.h"
@@ -19,23 +20,8 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Results written into buffers of exactly the allowed size, so that AddressSanitizer sees a
-// kernel writing one byte too far.
-std::string encodeExactly(codec::Kernel kernel, std::string_view text) {
-  std::vector<char> out((4 * text.size() + 2) / 3);
-  const std::size_t written = codec::encodeIntoWith(
-      kernel, reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data());
-  check(written == out.size());
-  return {out.data(), written};
-}
-
-std::string decodeExactly(codec::Kernel kernel, std::string_view text) {
-  std::vector<char> out((text.size() + 3) / 4 * 3);
-  const std::size_t written = codec::decodeIntoWith(
-      kernel, reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data());
-  check(written <= out.size());
-  return {out.data(), written};
-}
+using codec_test::decodeExactly;
+using codec_test::encodeExactly;
 
 }  // namespace
 
@@ -43,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const auto& kernels = codec::availableKernels();
   const codec::Kernel kernel = kernels[data[0] % kernels.size()];
-  // The text ends where libFuzzer's buffer ends, so reading past it is caught too.
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
+  // Inputs and results are copied into buffers of exactly the allowed size.
   const std::string encoded = encodeExactly(kernel, input);
+  check(encoded.size() == codec::encodedSize(input.size()));
   check(encoded == oracle::encode(input));
   check(decodeExactly(kernel, encoded) == input);
   const std::string decoded = decodeExactly(kernel, input);

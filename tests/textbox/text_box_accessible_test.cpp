@@ -275,6 +275,10 @@ void TextBoxAccessibleTest::changesAreAnnounced() {
        [&] { QTest::keyClick(box_, Qt::Key_Right, Qt::ShiftModifier); },
        {"box TextSelectionChanged 1 2", "box TextCaretMoved 2"}},
       {"set the text", [&] { box_->setText("new"s); }, {"box TextUpdated 0 zc>new"}},
+      // Texts over a MiB are not read out, only that the text changed.
+      {"set a huge text",
+       [&] { box_->setText(std::string(std::size_t{2} << 20, 'x')); },
+       {"box TextUpdated 0 >"}},
   };
   QVERIFY(box_->hasFocus());
   heard().clear();

@@ -1,4 +1,5 @@
 // The text box driven as a user drives it: keys, mouse, clipboard, focus and menus.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -68,6 +69,7 @@ class TextBoxTest : public QObject {
   void frameIsWhole();
   void focusShowsOnTheFrameAsOnPlainTextEdit();
   void standardKeysUndoRedoSelectAll();
+  void ctrlYRedoesBeforeWindowShortcuts();
   void textChangedAndPlainTextProperty();
   void keyboardMoves_data();
   void keyboardMoves();
@@ -83,6 +85,8 @@ class TextBoxTest : public QObject {
   void contextMenuActionsWork();
   void contextMenuEventPopsUpMenu();
   void inputMethodCommitEntersCodePage();
+  void enteredTextIsComposed_data();
+  void enteredTextIsComposed();
   void longLineWrapsAndScrollsToCaret();
   void lineBreaksStartRows();
   void controlCodesAreVisible_data();
@@ -329,6 +333,28 @@ void TextBoxTest::standardKeysUndoRedoSelectAll() {
   QCOMPARE(box_->text(), "start abc"s);
 }
 
+// Ctrl+Y is already a standard Redo key in the Windows key scheme, which the offscreen platform
+// uses; the X11 scheme (the rerun on a virtual X server) has only Ctrl+Shift+Z, so there the
+// box's own binding is what makes Ctrl+Y redo.
+void TextBoxTest::ctrlYRedoesBeforeWindowShortcuts() {
+  auto* windowAction = new QAction(window_.get());
+  windowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  window_->addAction(windowAction);
+  QSignalSpy triggered(windowAction, &QAction::triggered);
+  QTest::keyClicks(box_, "abc");
+  pressStandardKey(box_, QKeySequence::Undo);
+  QCOMPARE(box_->text(), ""s);
+  QTest::keyClick(box_, Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(box_->text(), "abc"s);
+  pressStandardKey(box_, QKeySequence::Undo);
+  QTest::keyClick(box_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(box_->text(), "abc"s);
+  QCOMPARE(triggered.count(), 0);
+  other_->setFocus();  // outside the box the window's shortcut works
+  QTest::keyClick(button_, Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(triggered.count(), 1);
+}
+
 void TextBoxTest::keyboardMoves_data() {
   QTest::addColumn<std::string>("text");
   QTest::addColumn<int>("from");
@@ -560,6 +586,61 @@ void TextBoxTest::inputMethodCommitEntersCodePage() {
   QCOMPARE(box_->text(), "\xE9?\x80"s);
   QCOMPARE(box_->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("é?€"));
   QCOMPARE(box_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+}
+
+namespace {
+// Ways text enters the box.
+enum Route { Typed, Pasted, Composed, Dropped };
+}  // namespace
+
+void TextBoxTest::enteredTextIsComposed_data() {
+  QTest::addColumn<int>("route");
+  QTest::addColumn<QString>("entered");
+  QTest::addColumn<std::string>("bytes");
+  const QString eAcute = QStringLiteral("e\u0301");
+  QTest::newRow("typed e + acute") << int{Typed} << eAcute << "\xE9"s;
+  QTest::newRow("pasted e + acute") << int{Pasted} << eAcute << "\xE9"s;
+  QTest::newRow("composed e + acute") << int{Composed} << eAcute << "\xE9"s;
+  QTest::newRow("dropped e + acute") << int{Dropped} << eAcute << "\xE9"s;
+  QTest::newRow("typed n + tilde") << int{Typed} << QStringLiteral("n\u0303") << "\xF1"s;
+  QTest::newRow("pasted A + ring in a word")
+      << int{Pasted} << QStringLiteral("A\u030Angstr\u00F6m") << "\xC5ngstr\xF6m"s;
+  QTest::newRow("pasted already composed") << int{Pasted} << QStringLiteral("caf\u00E9") << "caf\xE9"s;
+  QTest::newRow("pasted mark with no composed letter") << int{Pasted} << QStringLiteral("q\u0301") << "q?"s;
+  QTest::newRow("typed mark alone") << int{Typed} << QStringLiteral("\u0301") << "?"s;
+}
+
+void TextBoxTest::enteredTextIsComposed() {
+  QFETCH(int, route);
+  QFETCH(QString, entered);
+  QFETCH(std::string, bytes);
+  box_->setText("[]"s);
+  box_->setCursorPosition(1);
+  switch (route) {
+    case Typed: typeCharacter(box_, entered); break;
+    case Pasted:
+      QGuiApplication::clipboard()->setText(entered);
+      pressStandardKey(box_, Key::Paste);
+      break;
+    case Composed: {
+      QInputMethodEvent event(QString(), {});
+      event.setCommitString(entered);
+      QApplication::sendEvent(box_, &event);
+      break;
+    }
+    case Dropped: {
+      QMimeData mime;
+      mime.setText(entered);
+      const QRect r = box_->characterRect(1);
+      const QPointF at(r.left() + 1, r.center().y());
+      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box_->viewport(), &enter);
+      QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box_->viewport(), &drop);
+      break;
+    }
+  }
+  QCOMPARE(box_->text(), "[" + bytes + "]");
 }
 
 void TextBoxTest::longLineWrapsAndScrollsToCaret() {

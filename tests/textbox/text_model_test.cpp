@@ -8,7 +8,7 @@
 
 #include "wrap_reference.h"
 
-#include "case_name.h"
+#include "support/case_name.h"
 
 using namespace std::string_literals;
 using textbox::EditKind;

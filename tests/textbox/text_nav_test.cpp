@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "case_name.h"
+#include "support/case_name.h"
 
 using namespace std::string_literals;
 

@@ -29,4 +29,8 @@ std::string fromQString(QStringView text) {
   return out;
 }
 
+std::string fromEnteredText(const QString& text) {
+  return fromQString(text.normalized(QString::NormalizationForm_C));
+}
+
 }  // namespace ui

@@ -544,6 +544,7 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TextBox::handleKey(QKeyEvent* e) {
+  // Backspace erases with Shift held too, which its standard key does not cover.
   if (isBackspace(e)) {
     run([](textbox::TextBoxControl& c) { return c.erase(Where::PreviousChar); });
     return true;
@@ -563,7 +564,7 @@ bool TextBox::handleKey(QKeyEvent* e) {
     return true;
   }
   if (typesText(e)) {
-    const std::string bytes = fromQString(e->text());
+    const std::string bytes = fromEnteredText(e->text());
     run([&](textbox::TextBoxControl& c) { return c.type(bytes); });
     return true;
   }
@@ -571,7 +572,7 @@ bool TextBox::handleKey(QKeyEvent* e) {
 }
 
 void TextBox::inputMethodEvent(QInputMethodEvent* e) {
-  const std::string bytes = fromQString(e->commitString());
+  const std::string bytes = fromEnteredText(e->commitString());
   if (e->replacementLength() > 0) {
     const auto from = std::clamp<qint64>(static_cast<qint64>(cursorPosition()) + e->replacementStart(), 0,
                                          static_cast<qint64>(text().size()));

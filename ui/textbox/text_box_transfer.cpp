@@ -55,7 +55,7 @@ void TextBox::paste() { insertFromMime(QGuiApplication::clipboard()->mimeData())
 void TextBox::insertFromMime(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasText()) return;
   try {
-    insert(fromQString(mime->text()));
+    insert(fromEnteredText(mime->text()));
   } catch (const std::bad_alloc&) {
   }
 }
@@ -114,7 +114,7 @@ void TextBox::dropEvent(QDropEvent* e) {
   std::size_t at = offsetAt(e->position().toPoint());
   std::string bytes;
   try {
-    bytes = fromQString(e->mimeData()->text());
+    bytes = fromEnteredText(e->mimeData()->text());
   } catch (const std::bad_alloc&) {
     e->ignore();
     return;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ui/textbox/edit_history.h"
 #include "ui/textbox/row_layout.h"
@@ -22,9 +23,26 @@ struct Change {
 class TextModel {
  public:
   TextModel() = default;
-  // The rows read the text where it lies, so a model stays where it was made.
-  TextModel(const TextModel&) = delete;
-  TextModel& operator=(const TextModel&) = delete;
+  // The rows read the text where it lies, so a copied or moved model points them at its own.
+  TextModel(const TextModel& o) : text_(o.text_), rows_(o.rows_), metrics_(o.metrics_), history_(o.history_) {
+    rows_.rebind(text_);
+  }
+  TextModel(TextModel&& o) noexcept
+      : text_(std::move(o.text_)),
+        rows_(std::move(o.rows_)),
+        metrics_(o.metrics_),
+        history_(std::move(o.history_)) {
+    rows_.rebind(text_);
+  }
+  TextModel& operator=(TextModel o) noexcept {
+    text_.swap(o.text_);
+    std::swap(rows_, o.rows_);
+    metrics_ = o.metrics_;
+    std::swap(history_, o.history_);
+    rows_.rebind(text_);
+    return *this;
+  }
+  ~TextModel() = default;
 
   const std::string& text() const { return text_; }
   std::size_t size() const { return text_.size(); }
