@@ -88,6 +88,7 @@ class TextBoxTest : public QObject {
   void enteredTextIsComposed_data();
   void enteredTextIsComposed();
   void longLineWrapsAndScrollsToCaret();
+  void scrollBarBecomesExactButNotWhileDragged();
   void lineBreaksStartRows();
   void controlCodesAreVisible_data();
   void controlCodesAreVisible();
@@ -304,6 +305,30 @@ void TextBoxTest::focusShowsOnTheFrameAsOnPlainTextEdit() {
     for (QWidget* w : widgets) QCOMPARE(frameIsRed(w), w == focused);
   }
   for (QWidget* w : widgets) w->setStyle(nullptr);
+}
+
+// A huge text is laid out in idle time after it is shown, the scroll bar starting from an
+// estimate; the range never changes under a dragged thumb, and once laid out it is exact.
+void TextBoxTest::scrollBarBecomesExactButNotWhileDragged() {
+  // Short lines first make the early estimate far too high.
+  std::string text;
+  for (int i = 0; i < 200'000; ++i) text += "a\n";
+  for (int i = 0; i < 200'000; ++i) text += "word ";
+  box_->setText(text);
+  QScrollBar* bar = box_->verticalScrollBar();
+  const int estimate = bar->maximum();
+  bar->setSliderDown(true);
+  QTest::qWait(300);
+  QCOMPARE(bar->maximum(), estimate);
+  bar->setSliderDown(false);
+  QTRY_VERIFY(bar->maximum() != estimate);
+  // Exact now: the last row shows the text's end when the bar is at its end.
+  bar->setValue(bar->maximum());
+  box_->setCursorPosition(text.size());
+  QCOMPARE(bar->value(), bar->maximum());
+  const int exact = bar->maximum();
+  QTest::qWait(100);
+  QCOMPARE(bar->maximum(), exact);
 }
 
 void TextBoxTest::textChangedAndPlainTextProperty() {
