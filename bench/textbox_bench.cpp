@@ -9,8 +9,19 @@
 // peak resident set above the idle process (the window shown, no text yet) while setting,
 // typing and scrolling, and then with the copy that reading the text back makes, in MB and as
 // a multiple of the text's size.
+//
+//   QT_QPA_PLATFORM=offscreen build/release/bench/textbox_bench huge [ROUNDS]
+//
+// times what a user does to huge single-line texts, one child process per case, the cases
+// taken in turn ROUNDS times (default 3), and prints the medians: setting the text with its
+// first paint, the first jump to the last row, a keystroke (insert, repaint) at the start,
+// middle and end, deleting a 1 MB selection at the start with its undo and redo, scroll steps
+// to random rows and a drag of the scroll bar, and the peak memory over the text's size. The
+// texts are random Base64, one repeated character and random bytes with no break opportunity
+// and mixed widths, in the default and in the fixed-pitch font.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -20,7 +31,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,10 +218,215 @@ int runAll(const QString& self) {
   return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Huge texts
+
+// Random bytes without a break opportunity (no space, TAB, CR or LF) and of many widths.
+std::string makeMixed(std::size_t size) {
+  std::mt19937_64 rng(size);
+  std::string text(size, '\0');
+  for (char& c : text) {
+    unsigned char b = 0;
+    do {
+      b = static_cast<unsigned char>(rng());
+    } while (b == ' ' || b == '\t' || b == '\n' || b == '\r');
+    c = static_cast<char>(b);
+  }
+  return text;
+}
+
+std::string makeHuge(const std::string& kind, std::size_t size) {
+  if (kind == "A") return std::string(size, 'A');
+  if (kind == "mixed") return makeMixed(size);
+  return makeText(size, false);
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Caret and selection for either widget.
+struct Editor {
+  QAbstractScrollArea* widget;
+  std::function<void(std::string)> setText;
+  std::function<void(std::size_t, std::size_t)> select;  // anchor, caret
+};
+
+constexpr const char* kHugeColumns[] = {"set+paint", "to end",   "key start", "key mid", "key end",
+                                        "del 1MB",   "undo",     "redo",      "scroll",  "scrl max",
+                                        "drag",      "drag max", "peak x"};
+constexpr int kHugeCount = sizeof kHugeColumns / sizeof kHugeColumns[0];
+
+int runHugeCase(const std::string& widget, const std::string& kind, const std::string& fontName,
+                std::size_t size) {
+  QWidget window;
+  window.resize(kBoxWidth + 20, kBoxHeight + 20);
+  if (fontName == "mono") window.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  Editor ed;
+  if (widget == "box") {
+    auto* box = new ui::TextBox(&window);
+    ed = {box, [box](std::string t) { box->setText(std::move(t)); },
+          [box](std::size_t a, std::size_t c) { box->setSelection(a, c); }};
+  } else {
+    auto* edit = new QPlainTextEdit(&window);
+    edit->setWordWrapMode(QTextOption::WrapAnywhere);
+    ed = {edit, [edit](std::string t) { edit->setPlainText(ui::toQString(t)); },
+          [edit](std::size_t a, std::size_t c) {
+            QTextCursor cur = edit->textCursor();
+            cur.setPosition(static_cast<int>(a));
+            cur.setPosition(static_cast<int>(c), QTextCursor::KeepAnchor);
+            edit->setTextCursor(cur);
+          }};
+  }
+  ed.widget->setGeometry(10, 10, kBoxWidth, kBoxHeight);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  ed.widget->setFocus();
+  QCoreApplication::processEvents();
+  const long idleKb = statusKb("VmRSS:");
+  const auto repaint = [&] {
+    QCoreApplication::processEvents();
+    ed.widget->viewport()->repaint();
+  };
+  const auto timed = [&](const std::function<void()>& step) {
+    return timeOnce([&] {
+      step();
+      repaint();
+    });
+  };
+
+  std::vector<double> v(kHugeCount, -1);
+  std::string text = makeHuge(kind, size);
+  // Set and painted once, as the window shows it; what the box does in idle time after that
+  // comes into the later steps.
+  v[0] = timeOnce([&] {
+    ed.setText(std::move(text));
+    ed.widget->viewport()->repaint();
+  });
+  QScrollBar* bar = ed.widget->verticalScrollBar();
+  v[1] = timed([&] { bar->setValue(bar->maximum()); });
+  bar->setValue(0);
+  repaint();
+
+  // Keystrokes: the caret placed first (untimed), then each key with its repaint.
+  std::size_t length = size;
+  const std::size_t at[] = {0, size / 2, std::string::npos};
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t pos = std::min(at[i], length);
+    ed.select(pos, pos);
+    repaint();
+    std::vector<double> runs;
+    for (int k = 0; k < 7; ++k) {
+      runs.push_back(timed([&] { QTest::keyClick(ed.widget, Qt::Key_X); }));
+      ++length;
+    }
+    v[2 + i] = median(runs);
+  }
+
+  // A 1 MB selection at the start deleted, undone and redone.
+  constexpr std::size_t kSelection = 1'000'000;
+  std::vector<double> del, undo, redo;
+  for (int k = 0; k < 3 && length > 2 * kSelection; ++k) {
+    ed.select(0, kSelection);
+    repaint();
+    del.push_back(timed([&] { QTest::keyClick(ed.widget, Qt::Key_Delete); }));
+    undo.push_back(timed([&] { QTest::keyClick(ed.widget, Qt::Key_Z, Qt::ControlModifier); }));
+    redo.push_back(
+        timed([&] { QTest::keyClick(ed.widget, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }));
+    length -= kSelection;
+  }
+  v[5] = median(del);
+  v[6] = median(undo);
+  v[7] = median(redo);
+
+  // Scroll steps to random rows, then a drag of the scroll bar from top to bottom.
+  std::mt19937 rng(1);
+  std::vector<double> scroll;
+  for (int k = 0; k < 21; ++k) {
+    const int to = std::uniform_int_distribution<int>(0, std::max(0, bar->maximum()))(rng);
+    scroll.push_back(timed([&] { bar->setValue(to); }));
+  }
+  v[8] = median(scroll);
+  v[9] = *std::max_element(scroll.begin(), scroll.end());
+  std::vector<double> drag;
+  bar->setSliderDown(true);
+  for (int k = 0; k <= 40; ++k) {
+    const int to = static_cast<int>(static_cast<qint64>(bar->maximum()) * k / 40);
+    drag.push_back(timed([&] { bar->setSliderPosition(to); }));
+  }
+  bar->setSliderDown(false);
+  v[10] = median(drag);
+  v[11] = *std::max_element(drag.begin(), drag.end());
+  v[12] = static_cast<double>(statusKb("VmHWM:") - idleKb) * 1024.0 / static_cast<double>(size);
+  for (double x : v) std::printf("%.2f ", x);
+  std::printf("\n");
+  return 0;
+}
+
+int runHugeAll(const QString& self, int rounds) {
+  struct HugeCase {
+    const char* widget;
+    const char* kind;
+    const char* font;
+    std::size_t size;
+  };
+  const HugeCase cases[] = {
+      {"box", "b64", "prop", 100'000'000},   {"box", "b64", "mono", 100'000'000},
+      {"box", "A", "prop", 100'000'000},     {"box", "A", "mono", 100'000'000},
+      {"box", "mixed", "prop", 100'000'000}, {"plain", "b64", "prop", 2'000'000},
+  };
+  std::map<int, std::vector<std::vector<double>>> results;
+  for (int round = 0; round < rounds; ++round) {
+    for (int c = 0; c < static_cast<int>(std::size(cases)); ++c) {
+      const HugeCase& hc = cases[c];
+      QProcess child;
+      child.start(self,
+                  {QStringLiteral("hugecase"), QString::fromLatin1(hc.widget), QString::fromLatin1(hc.kind),
+                   QString::fromLatin1(hc.font), QString::number(hc.size)});
+      if (!child.waitForFinished(600'000) || child.exitCode() != 0) {
+        child.kill();
+        continue;
+      }
+      std::vector<double> v(kHugeCount);
+      std::istringstream in(child.readAllStandardOutput().toStdString());
+      for (double& x : v) in >> x;
+      if (in) results[c].push_back(v);
+    }
+  }
+  std::printf("%-32s", "median ms (peak: x text size)");
+  for (const char* col : kHugeColumns) std::printf(" %9s", col);
+  std::printf("\n");
+  for (int c = 0; c < static_cast<int>(std::size(cases)); ++c) {
+    const HugeCase& hc = cases[c];
+    const std::string label = std::string(hc.widget == std::string("box") ? "TextBox" : "QPlainTextEdit") +
+                              " " + hc.kind + " " + hc.font + " " + std::to_string(hc.size / 1'000'000) +
+                              "MB";
+    std::printf("%-32s", label.c_str());
+    if (results[c].empty()) {
+      std::printf(" failed\n");
+      continue;
+    }
+    for (int k = 0; k < kHugeCount; ++k) {
+      std::vector<double> col;
+      for (const auto& r : results[c]) col.push_back(r[static_cast<std::size_t>(k)]);
+      std::printf(" %9.2f", median(col));
+    }
+    std::printf("  (%zu runs)\n", results[c].size());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 5 && args[0] == "hugecase")
+    return runHugeCase(args[1], args[2], args[3], std::stoul(args[4]));
+  if (!args.empty() && args[0] == "huge")
+    return runHugeAll(QCoreApplication::applicationFilePath(), args.size() > 1 ? std::stoi(args[1]) : 3);
   if (argc == 4) return runCase(argv[1], std::stoul(argv[2]), std::string(argv[3]) == "lines76");
   return runAll(QCoreApplication::applicationFilePath());
 }

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstddef>
 #include <exception>
 #include <new>
 #include <string>
@@ -22,6 +23,15 @@
 
 namespace ui {
 namespace {
+
+// Shows the busy cursor for as long as it lives.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // Controls sit at fixed pixel positions in a client area of this size, scaled only when the
 // font needs more room; nothing moves on resize.
@@ -89,7 +99,19 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   mnuAbout = menuBar()->addAction(QStringLiteral("About Base 64"));
   mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
 
-  connect(cmdEncryptDecrypt, &QPushButton::clicked, this, [this] { runHandler(cmdEncryptDecrypt_Click); });
+  connect(cmdEncryptDecrypt, &QPushButton::clicked, this, [this] {
+    // Texts this large take the click past a tenth of a second: the busy cursor shows until
+    // both boxes are painted again, and goes whatever happens.
+    constexpr std::size_t kBusyBytes = 8 << 20;
+    if (txtDecrypt->text().size() + txtEncrypt->text().size() < kBusyBytes) {
+      runHandler(cmdEncryptDecrypt_Click);
+      return;
+    }
+    const BusyCursor busy;
+    runHandler(cmdEncryptDecrypt_Click);
+    txtDecrypt->viewport()->repaint();
+    txtEncrypt->viewport()->repaint();
+  });
   connect(Command1, &QPushButton::clicked, this, [this] { runHandler(Command1_Click); });
   connect(mnuAbout, &QAction::triggered, this, [this] { runHandler(mnuAbout_Click); });
   for (TextBox* box : {txtDecrypt, txtEncrypt}) {

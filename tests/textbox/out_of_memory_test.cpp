@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfMemoryCase{"undo step cannot be kept", std::string(1000, 'a'),
                         [](textbox::TextModel& tm) { tm.replace(0, 900, "b"); }, 800},
         OutOfMemoryCase{"replacing text cannot be wrapped", "kept",
-                        [](textbox::TextModel& tm) { tm.replaceAll(std::string(3000, '\n')); }, 8000},
+                        [](textbox::TextModel& tm) { tm.replaceAll(std::string(3000, '\n')); }, 4000},
         OutOfMemoryCase{"new text cannot be wrapped", "kept",
-                        [](textbox::TextModel& tm) { tm.setText(std::string(3000, '\n')); }, 8000, true}),
+                        [](textbox::TextModel& tm) { tm.setText(std::string(3000, '\n')); }, 4000, true}),
     caseName<OutOfMemoryCase>);
 
 }  // namespace

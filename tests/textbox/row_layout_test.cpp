@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "wrap_reference.h"
@@ -103,12 +105,142 @@ TEST_F(RowLayoutRandom, IncrementalEditsEqualReference) {
       const std::string inserted = randomText(step % 3 == 0 ? 0 : 10);
       auto patch = rows.prepare(text, pos, n, inserted, m);
       text.replace(pos, n, inserted);
-      rows.apply(std::move(patch));
+      rows.apply(std::move(patch), text);
       ASSERT_EQ(rows.starts(), wrap_reference::rowStarts(text, m))
           << "round " << round << " step " << step << " pos " << pos << " removed " << n;
     }
   }
 }
+
+// Edits on long texts with small layout steps, so that runs of equal rows, rows laid out on
+// demand and edits before, inside and past the rows known all occur; after every edit the
+// rows known so far must be the reference's first rows, and now and then all of them.
+struct EditCampaign {
+  const char* name;
+  std::string pool;  // characters the texts are made of, repeats making them likelier
+  bool equalWidths;  // every plain character as wide as the others
+  float width;
+};
+
+class RowLayoutEdits : public testing::TestWithParam<EditCampaign> {};
+
+TEST_P(RowLayoutEdits, KnownRowsEqualReferenceAfterEveryEdit) {
+  const EditCampaign& c = GetParam();
+  std::mt19937 rng(20261212);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+  textbox::WrapMetrics m;
+  for (float& a : m.advance) a = c.equalWidths ? 7.3f : static_cast<float>(pick(16) + 4) / 2;
+  m.advance['\n'] = 0;
+  m.tabStop = 40;
+  m.width = c.width;
+  const auto piece = [&](std::size_t maxLength) {
+    std::string s(pick(maxLength), 'a');
+    if (pick(3) == 0) {  // a stretch of one character
+      std::fill(s.begin(), s.end(), c.pool[pick(c.pool.size() - 1)]);
+    } else {
+      for (char& ch : s) ch = c.pool[pick(c.pool.size() - 1)];
+    }
+    return s;
+  };
+  std::string text = piece(3000) + piece(3000);
+  textbox::RowLayout rows(textbox::LayoutSteps{64, 300, 200});
+  rows.reset(text, m);
+  for (int op = 0; op < 3000; ++op) {
+    const std::size_t pos = pick(3) == 0 ? pick(std::min<std::size_t>(text.size(), 40)) : pick(text.size());
+    const std::size_t n = pick(3) == 0 ? pick(std::min<std::size_t>(text.size() - pos, 400)) : 0;
+    const std::string inserted = n > 0 && pick(1) == 0 ? std::string() : piece(pick(5) == 0 ? 600 : 3);
+    auto patch = rows.prepare(text, pos, n, inserted, m);
+    text.replace(pos, n, inserted);
+    rows.apply(std::move(patch), text);
+
+    const std::vector<std::size_t> expected = wrap_reference::rowStarts(text, m);
+    const std::string where = "op " + std::to_string(op) + " pos " + std::to_string(pos) + " removed " +
+                              std::to_string(n) + " inserted " + std::to_string(inserted.size());
+    ASSERT_LE(rows.knownRows(), expected.size()) << where;
+    if (rows.complete()) {
+      ASSERT_EQ(rows.knownRows(), expected.size()) << where;
+    }
+    for (std::size_t r = 0; r < rows.knownRows(); ++r)
+      ASSERT_EQ(rows.rowStart(r), expected[r]) << where << " row " << r;
+    switch (pick(4)) {
+      case 0: rows.layOutMore(pick(2000)); break;
+      case 1: {
+        const std::size_t offset = pick(text.size());
+        const auto row = static_cast<std::size_t>(std::upper_bound(expected.begin(), expected.end(), offset) -
+                                                  expected.begin()) -
+                         1;
+        ASSERT_EQ(rows.rowOf(offset), row) << where << " offset " << offset;
+        break;
+      }
+      case 2:
+        if (op % 20 == 0) {
+          ASSERT_EQ(rows.starts(), expected) << where;
+        }
+        break;
+      default: break;
+    }
+  }
+  EXPECT_EQ(rows.starts(), wrap_reference::rowStarts(text, m));
+  EXPECT_EQ(rows.rowCount(), rows.knownRows());
+  // Equally wide characters without a break are held as a few runs of equal rows.
+  if (c.equalWidths && c.pool.find_first_of(" \t\r\n") == std::string::npos) {
+    textbox::RowLayout fresh;
+    fresh.reset(text, m);
+    EXPECT_LT(fresh.blockCount() * 16, fresh.rowCount());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RowLayoutEdits,
+    testing::Values(
+        EditCampaign{"Base64 in equal widths",
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", true, 100},
+        EditCampaign{"one character", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB", true,
+                     60},
+        EditCampaign{"equal widths with breaks", "AAAAAAAAAAbbbbbbbbbbcccccccc \n\r\t", true, 80},
+        EditCampaign{"mixed widths without breaks",
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", false, 90},
+        EditCampaign{"mixed widths with breaks", "AAAAAAAAWWWWiiii  \n\r\t\0"s, false, 70},
+        EditCampaign{"rows one character wide", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB", true, 3}),
+    caseName<EditCampaign>);
+
+// Edits inside a long run of one character, where the rows are held as one run: each edit
+// changes the row it lands in, and the next one meets what the last one left.
+struct RunEditCase {
+  const char* name;
+  std::vector<std::tuple<std::size_t, std::size_t, std::string>> edits;  // pos, removed, inserted
+};
+
+class RowLayoutRunEdits : public testing::TestWithParam<RunEditCase> {};
+
+TEST_P(RowLayoutRunEdits, EqualReferenceAfterEachEdit) {
+  textbox::WrapMetrics m = uniform(7, 100);
+  m.advance['W'] = 11;
+  m.advance['i'] = 1;
+  std::string text(5000, 'A');
+  textbox::RowLayout rows;
+  rows.reset(text, m);
+  ASSERT_LT(rows.blockCount(), 4u);
+  for (const auto& [pos, removed, inserted] : GetParam().edits) {
+    auto patch = rows.prepare(text, pos, removed, inserted, m);
+    text.replace(pos, removed, inserted);
+    rows.apply(std::move(patch), text);
+    ASSERT_EQ(rows.starts(), wrap_reference::rowStarts(text, m)) << "edit at " << pos;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RowLayoutRunEdits,
+    testing::Values(
+        RunEditCase{"wider character twice at the start", {{0, 0, "W"}, {0, 0, "W"}, {3, 0, "W"}}},
+        RunEditCase{"narrower characters in the first rows", {{2, 0, "ii"}, {20, 0, "i"}, {0, 0, "i"}}},
+        RunEditCase{"space in the first row", {{5, 0, " "}, {0, 0, "A"}, {9, 1, ""}}},
+        RunEditCase{"in the middle, then just before", {{2500, 0, "W"}, {2490, 0, "W"}, {2480, 3, ""}}},
+        RunEditCase{"delete at the start, then put back", {{0, 700, ""}, {0, 0, std::string(700, 'A')}}},
+        RunEditCase{"line break in a run", {{1000, 0, "\n"}, {995, 0, "W"}, {1001, 1, ""}}},
+        RunEditCase{"at the end", {{5000, 0, "W"}, {4999, 2, ""}, {4990, 0, "ii"}}},
+        RunEditCase{"first row grows by more than the edit", {{3, 0, "Ai"}, {29, 2, ""}, {3, 0, "A"}}}),
+    caseName<RunEditCase>);
 
 TEST(RowLayout, RowOfAndRowEnd) {
   textbox::RowLayout rows;

@@ -5,10 +5,14 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QStyleOption>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -62,6 +66,8 @@ class TextBoxTest : public QObject {
   void tabMovesFocusAndNeverTypes();
   void clickOnViewportPlacesCaret();
   void focusedBoxShowsCaret();
+  void frameIsWhole();
+  void focusShowsOnTheFrameAsOnPlainTextEdit();
   void standardKeysUndoRedoSelectAll();
   void ctrlYRedoesBeforeWindowShortcuts();
   void textChangedAndPlainTextProperty();
@@ -82,6 +88,7 @@ class TextBoxTest : public QObject {
   void enteredTextIsComposed_data();
   void enteredTextIsComposed();
   void longLineWrapsAndScrollsToCaret();
+  void scrollBarBecomesExactButNotWhileDragged();
   void lineBreaksStartRows();
   void controlCodesAreVisible_data();
   void controlCodesAreVisible();
@@ -237,6 +244,91 @@ void TextBoxTest::focusedBoxShowsCaret() {
   other_->setFocus();
   const QImage unfocused = box_->viewport()->grab().toImage();
   QCOMPARE(unfocused.pixelColor(caret.center()), base);
+}
+
+// Every side of the frame shows as a line darker than the box and the window around it, at
+// any scale factor (CTest runs this at fractional ones too, where the box lies between
+// device pixels).
+void TextBoxTest::frameIsWhole() {
+  const QImage image = window_->grab().toImage();
+  const qreal dpr = image.devicePixelRatio();
+  const QRect r = box_->geometry();
+  const int lightest = std::min(box_->palette().color(QPalette::Base).lightness(),
+                                window_->palette().color(QPalette::Window).lightness());
+  // Looks across the line near device point (x, y), `along` telling which way it runs.
+  const auto lineAt = [&](qreal x, qreal y, bool horizontal) {
+    for (int d = -2; d <= 2; ++d) {
+      const QPoint p(static_cast<int>(x * dpr) + (horizontal ? 0 : d),
+                     static_cast<int>(y * dpr) + (horizontal ? d : 0));
+      if (image.rect().contains(p) && image.pixelColor(p).lightness() < lightest - 20) return true;
+    }
+    return false;
+  };
+  const qreal midX = r.center().x();
+  const qreal midY = r.center().y();
+  QVERIFY2(lineAt(midX, r.top(), true), "top");
+  QVERIFY2(lineAt(midX, r.bottom() + 0.5, true), "bottom");
+  QVERIFY2(lineAt(r.left(), midY, false), "left");
+  QVERIFY2(lineAt(r.right() + 0.5, midY, false), "right");
+}
+
+// A style that marks the frames of focused text boxes: red where they have focus.
+class FocusMarkingStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_ShapedFrame && (option->state & State_HasFocus)) {
+      painter->fillRect(option->rect, Qt::red);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+void TextBoxTest::focusShowsOnTheFrameAsOnPlainTextEdit() {
+  FocusMarkingStyle style;
+  auto* plain = new QPlainTextEdit(window_.get());
+  window_->layout()->addWidget(plain);
+  QWidget* const widgets[] = {box_, other_, plain};
+  for (QWidget* w : widgets) w->setStyle(&style);
+  // The middle of the top frame line, in the window's device pixels.
+  const auto frameIsRed = [&](QWidget* w) {
+    QCoreApplication::processEvents();
+    const QImage image = window_->grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    const int x = static_cast<int>(w->geometry().center().x() * dpr);
+    const int y = static_cast<int>(w->y() * dpr);
+    return image.pixelColor(x, y) == QColor(Qt::red) || image.pixelColor(x, y + 1) == QColor(Qt::red);
+  };
+  for (QWidget* focused : widgets) {
+    focused->setFocus();
+    for (QWidget* w : widgets) QCOMPARE(frameIsRed(w), w == focused);
+  }
+  for (QWidget* w : widgets) w->setStyle(nullptr);
+}
+
+// A huge text is laid out in idle time after it is shown, the scroll bar starting from an
+// estimate; the range never changes under a dragged thumb, and once laid out it is exact.
+void TextBoxTest::scrollBarBecomesExactButNotWhileDragged() {
+  // Short lines first make the early estimate far too high.
+  std::string text;
+  for (int i = 0; i < 200'000; ++i) text += "a\n";
+  for (int i = 0; i < 200'000; ++i) text += "word ";
+  box_->setText(text);
+  QScrollBar* bar = box_->verticalScrollBar();
+  const int estimate = bar->maximum();
+  bar->setSliderDown(true);
+  QTest::qWait(300);
+  QCOMPARE(bar->maximum(), estimate);
+  bar->setSliderDown(false);
+  QTRY_VERIFY(bar->maximum() != estimate);
+  // Exact now: the last row shows the text's end when the bar is at its end.
+  bar->setValue(bar->maximum());
+  box_->setCursorPosition(text.size());
+  QCOMPARE(bar->value(), bar->maximum());
+  const int exact = bar->maximum();
+  QTest::qWait(100);
+  QCOMPARE(bar->maximum(), exact);
 }
 
 void TextBoxTest::textChangedAndPlainTextProperty() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "codec/base64.h"
 #include "support/allocation_limit.h"
@@ -23,6 +24,29 @@
 #include "ui/textbox/text_box.h"
 
 namespace {
+
+// Records the application's override cursor (-1 for none) each time a box is painted after
+// its text changed.
+class CursorAtPaint : public QObject {
+ public:
+  explicit CursorAtPaint(ui::TextBox* box) {
+    box->viewport()->installEventFilter(this);
+    connect(box, &ui::TextBox::textChanged, this, [this] { changed_ = true; });
+  }
+  std::vector<int> shapes;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (changed_ && event->type() == QEvent::Paint) {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      shapes.push_back(cursor != nullptr ? static_cast<int>(cursor->shape()) : -1);
+    }
+    return false;
+  }
+
+ private:
+  bool changed_ = false;
+};
 
 // The controls' rectangles at the toolkit's default font, in the client area of 489 x 388.
 struct Placement {
@@ -518,11 +542,11 @@ class FrmMainTest : public QObject {
   void replacementsHeldBackTogether() {
     upper()->setText("foo");
     lower()->setText("Zm9v");
-    std::string big(98'000, 'b');
+    std::string big(98'000, '\n');
     window_->beginReplacements();
     window_->replaceLowerText("changed");
     {
-      const test_support::AllocationLimit limit(100'000);  // the big text's room to type does not fit
+      const test_support::AllocationLimit limit(2'000);  // the big text's rows do not fit
       QVERIFY_THROWS_EXCEPTION(std::bad_alloc, window_->replaceUpperText(std::move(big)));
     }
     window_->cancelReplacements();
@@ -589,6 +613,27 @@ class FrmMainTest : public QObject {
     watchdog.start(10000);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window_->isVisible());
+  }
+
+  // A click on huge texts shows the busy cursor while both boxes are painted, and restores it.
+  void busyCursorWhileHugeTextsConvert_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("small") << 1000 << false;
+    QTest::newRow("huge") << (12 << 20) << true;
+  }
+  void busyCursorWhileHugeTextsConvert() {
+    QFETCH(int, size);
+    QFETCH(bool, busy);
+    upper()->setText(std::string(static_cast<std::size_t>(size), 'a'));
+    QCoreApplication::processEvents();
+    CursorAtPaint upperPaint(upper()), lowerPaint(lower());
+    clickEncryptDecrypt();
+    QTRY_VERIFY(!upperPaint.shapes.empty() && !lowerPaint.shapes.empty());
+    const int expected = busy ? Qt::WaitCursor : -1;
+    QCOMPARE(upperPaint.shapes.front(), expected);
+    QCOMPARE(lowerPaint.shapes.front(), expected);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
   }
 };
 

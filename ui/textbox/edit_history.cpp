@@ -1,5 +1,6 @@
 #include "ui/textbox/edit_history.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace textbox {
@@ -8,7 +9,9 @@ namespace {
 std::size_t bytesHeld(const EditStep& s) noexcept {
   std::size_t n = sizeof(EditStep) + s.removed.capacity() + s.inserted.capacity();
   if (s.whole)
-    n += sizeof(WholeText) + s.whole->text.capacity() + s.whole->rows.rowCount() * sizeof(std::size_t);
+    n += sizeof(WholeText) + s.whole->text.capacity() +
+         s.whole->rows.blockCount() * sizeof(RowLayout::Block) +
+         s.whole->rows.knownRows() * sizeof(std::uint32_t);
   return n;
 }
 

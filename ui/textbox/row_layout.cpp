@@ -2,9 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 namespace textbox {
 namespace {
+
+using Block = RowLayout::Block;
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kBlockRows = 1024;  // rows of a block held one by one
+constexpr std::size_t kMinRun = 8;        // fewer equal rows than this are held one by one
+constexpr std::uint32_t kTooMany = std::numeric_limits<std::uint32_t>::max();
 
 // The bytes being wrapped: the text itself, or the text as it will be after an edit.
 struct Whole {
@@ -37,44 +47,169 @@ float widthAt(const WrapMetrics& m, const Bytes& t, std::size_t i, float x) {
   }
 }
 
-// Wraps `t` from the row start `start`, calling emit(rowStart) for each later row until it
-// returns false.
-template <class Bytes, class Emit>
-void wrapFrom(const Bytes& t, std::size_t start, const WrapMetrics& m, Emit&& emit) {
+// The start of the row after the one starting at `s`, or kNone when that row reaches the end.
+// A row depends on nothing but its start. `plain` gives the advance of the codes that need no
+// more than a look-up (0 for space, TAB, CR and LF), the common case taken first.
+template <class Bytes>
+std::size_t nextStart(const Bytes& t, std::size_t s, const WrapMetrics& m,
+                      const std::array<float, 256>& plain) {
   const std::size_t n = t.size();
-  std::size_t rowStart = start;
-  std::size_t afterSpace = 0;  // just after the row's last space; <= rowStart when none
+  std::size_t afterSpace = s;  // just after the row's last space
   float x = 0;
-  for (std::size_t i = start; i < n; ++i) {
+  for (std::size_t i = s; i < n; ++i) {
     const unsigned char c = t.at(i);
-    if (c == '\n') {
-      rowStart = i + 1;
-      x = 0;
-      if (!emit(rowStart)) return;
-      continue;
-    }
-    float w = widthAt(m, t, i, x);
-    if (w > 0 && x + w > m.width && i > rowStart) {
-      rowStart = afterSpace > rowStart ? afterSpace : i;
-      if (!emit(rowStart)) return;
-      x = 0;
-      for (std::size_t j = rowStart; j < i; ++j) x += widthAt(m, t, j, x);
+    float w = plain[c];
+    if (w <= 0) {
+      if (c == '\n') return i + 1;
       w = widthAt(m, t, i, x);
-      if (w > 0 && x + w > m.width && i > rowStart) {  // the carried word plus this one is too wide
-        rowStart = i;
-        if (!emit(rowStart)) return;
-        x = 0;
-        w = widthAt(m, t, i, x);
-      }
     }
+    if (w > 0 && x + w > m.width && i > s) return afterSpace > s ? afterSpace : i;
     x += w;
     if (c == ' ') afterSpace = i + 1;
   }
+  return kNone;
 }
 
 std::size_t shifted(std::size_t offset, std::ptrdiff_t delta) {
   return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(offset) + delta);
 }
+
+std::size_t startIn(const Block& b, std::size_t k) { return b.start + (b.step != 0 ? k * b.step : b.rel[k]); }
+
+// The row of block `b` holding `offset` (at or after the block's start).
+std::size_t rowIn(const Block& b, std::size_t offset) {
+  const std::size_t d = offset - b.start;
+  if (b.step != 0) return std::min(d / b.step, b.count - 1);
+  const auto key = static_cast<std::uint32_t>(std::min<std::size_t>(d, kTooMany));
+  return static_cast<std::size_t>(std::upper_bound(b.rel.begin(), b.rel.end(), key) - b.rel.begin()) - 1;
+}
+
+// Appends rows to blocks; every step either happens whole or throws and changes nothing.
+struct Builder {
+  std::vector<Block>& out;
+  std::size_t& rows;
+
+  void row(std::size_t s) {
+    if (!out.empty()) {
+      Block& b = out.back();
+      if (b.step == 0 && b.count < kBlockRows && s - b.start <= kTooMany) {
+        b.rel.push_back(static_cast<std::uint32_t>(s - b.start));
+        ++b.count;
+        ++rows;
+        return;
+      }
+    }
+    Block b;
+    b.start = s;
+    b.firstRow = rows;
+    b.count = 1;
+    b.rel.push_back(0);
+    out.push_back(std::move(b));
+    ++rows;
+  }
+
+  void run(std::size_t s, std::size_t step, std::size_t count, float advance) {
+    if (!out.empty()) {
+      Block& b = out.back();
+      if (b.step == step && b.advance == advance && b.start + b.count * step == s) {
+        b.count += count;
+        rows += count;
+        return;
+      }
+    }
+    out.push_back(Block{s, rows, count, step, {}, advance});
+    rows += count;
+  }
+
+  // Rows [from, to) of `b`, moved by `delta`.
+  void copy(const Block& b, std::size_t from, std::size_t to, std::ptrdiff_t delta) {
+    if (from >= to) return;
+    if (b.step != 0) {
+      run(shifted(b.start + from * b.step, delta), b.step, to - from, b.advance);
+      return;
+    }
+    for (std::size_t k = from; k < to; ++k) row(shifted(b.start + b.rel[k], delta));
+  }
+};
+
+// Finds runs of equal rows: from a row start, rows whose characters, and the one each breaks
+// before, lie in a stretch of equally wide plain characters that ends before a limit.
+struct RunFinder {
+  const std::array<float, 256>& plain;
+  std::array<std::uint32_t, 256>& fits;  // cache of fit(); 0 when not known yet
+  float width;
+
+  // How many of `code` fill a row, counted the way nextStart() adds widths up so that both
+  // agree to the last bit; 0 when a row of them would be too long to be worth a run.
+  std::size_t fit(unsigned char code) {
+    if (fits[code] == 0) {
+      const float w = plain[code];
+      std::uint32_t n = 0;
+      float x = 0;
+      while (n == 0 || x + w <= width) {
+        x += w;
+        if (++n == kBlockRows * kBlockRows) {
+          n = kTooMany;
+          break;
+        }
+      }
+      fits[code] = n;
+    }
+    return fits[code] == kTooMany ? 0 : fits[code];
+  }
+
+  // The number of rows of the run starting at `s` (0 when there is none worth keeping as one),
+  // with their length and the characters' advance.
+  template <class Bytes>
+  std::size_t rows(const Bytes& t, std::size_t s, std::size_t limit, std::size_t& step, float& advance) {
+    if (s + 1 >= limit) return 0;
+    const unsigned char c = t.at(s);
+    const float w = plain[c];
+    if (w <= 0 || plain[t.at(s + 1)] != w) return 0;
+    const std::size_t n = fit(c);
+    if (n == 0 || limit - s <= kMinRun * n) return 0;
+    std::size_t end = s + 2;
+    while (end < limit && plain[t.at(end)] == w) ++end;
+    const std::size_t count = (end - 1 - s) / n;
+    if (count < kMinRun) return 0;
+    step = n;
+    advance = w;
+    return count;
+  }
+
+  // A run that had to stop at a scan limit ends in one row of its characters; when the run goes
+  // on after that row, the row joins it, so that a long run stays one block.
+  template <class Bytes>
+  void joinLastRow(Builder& out, const Bytes& t, std::size_t s, std::size_t step, float advance) {
+    if (out.out.size() < 2) return;
+    const Block& last = out.out.back();
+    Block& run = out.out[out.out.size() - 2];
+    if (last.step != 0 || last.count != 1 || last.start + step != s || run.step != step ||
+        run.advance != advance || run.start + run.count * step != last.start) {
+      return;
+    }
+    for (std::size_t i = last.start; i < s; ++i) {
+      if (plain[t.at(i)] != advance) return;
+    }
+    ++run.count;
+    out.out.pop_back();
+  }
+
+  // Records the row starting at `s`, and the run of equal rows from it when there is one;
+  // returns the start of the last row recorded.
+  template <class Bytes>
+  std::size_t record(Builder& out, const Bytes& t, std::size_t s, std::size_t limit) {
+    std::size_t step = 0;
+    float advance = 0;
+    if (const std::size_t count = rows(t, s, limit, step, advance)) {
+      joinLastRow(out, t, s, step, advance);
+      out.run(s, step, count, advance);
+      s += count * step;
+    }
+    out.row(s);
+    return s;
+  }
+};
 
 }  // namespace
 
@@ -86,24 +221,117 @@ float charWidth(const WrapMetrics& m, std::string_view text, std::size_t i, floa
   return widthAt(m, Whole{text}, i, x);
 }
 
+RowLayout::RowLayout(const LayoutSteps& steps) : steps_(steps) {
+  blocks_.push_back(Block{0, 0, 1, 0, {0}, 0});
+  rows_ = 1;
+}
+
 void RowLayout::reset(std::string_view text, const WrapMetrics& m) {
-  std::vector<std::size_t> starts{0};
-  wrapFrom(Whole{text}, 0, m, [&](std::size_t s) {
-    starts.push_back(s);
-    return true;
-  });
-  starts_.swap(starts);
-  size_ = text.size();
+  RowLayout next(steps_);
+  next.text_ = text;
+  next.metrics_ = m;
+  for (int c = 0; c < 256; ++c) {
+    const bool plain = c != ' ' && c != '\t' && c != '\n' && c != '\r';
+    next.plain_[static_cast<std::size_t>(c)] =
+        plain && m.advance[static_cast<std::size_t>(c)] > 0 ? m.advance[static_cast<std::size_t>(c)] : 0;
+  }
+  next.blocks_.clear();
+  next.rows_ = 0;
+  next.complete_ = false;
+  Builder out{next.blocks_, next.rows_};
+  RunFinder{next.plain_, next.fits_, m.width}.record(out, Whole{text}, 0,
+                                                     std::min(text.size(), steps_.runScan));
+  next.layOutUntil(0, 0, steps_.eager);
+  *this = std::move(next);
+}
+
+void RowLayout::layOutUntil(std::size_t offset, std::size_t row, std::size_t bytes) const {
+  if (complete_) return;
+  Builder out{blocks_, rows_};
+  RunFinder runs{plain_, fits_, metrics_.width};
+  const Whole t{text_};
+  std::size_t s = lastStart();
+  const std::size_t from = s;
+  while (s <= offset || rows_ <= row || s - from < bytes) {
+    const std::size_t next = nextStart(t, s, metrics_, plain_);
+    if (next == kNone) {
+      complete_ = true;
+      return;
+    }
+    s = runs.record(out, t, next, std::min(t.size(), next + steps_.runScan));
+  }
+}
+
+bool RowLayout::layOutMore(std::size_t bytes) const {
+  layOutUntil(0, 0, bytes);
+  return complete_;
+}
+
+std::size_t RowLayout::lastStart() const {
+  const Block& b = blocks_.back();
+  return startIn(b, b.count - 1);
+}
+
+std::size_t RowLayout::blockOfRow(std::size_t row) const {
+  const auto it = std::upper_bound(blocks_.begin(), blocks_.end(), row,
+                                   [](std::size_t r, const Block& b) { return r < b.firstRow; });
+  return static_cast<std::size_t>(it - blocks_.begin()) - 1;
+}
+
+std::size_t RowLayout::blockOfOffset(std::size_t offset) const {
+  const auto it = std::upper_bound(blocks_.begin(), blocks_.end(), offset,
+                                   [](std::size_t o, const Block& b) { return o < b.start; });
+  return static_cast<std::size_t>(it - blocks_.begin()) - 1;
+}
+
+std::size_t RowLayout::rowCount() const {
+  layOutUntil(kNone, 0, 0);
+  return rows_;
+}
+
+std::size_t RowLayout::rowStart(std::size_t row) const {
+  layOutUntil(0, row, 0);
+  const Block& b = blocks_[blockOfRow(row)];
+  return startIn(b, row - b.firstRow);
 }
 
 std::size_t RowLayout::rowEnd(std::size_t row) const {
-  return row + 1 < starts_.size() ? starts_[row + 1] : size_;
+  return hasRow(row + 1) ? rowStart(row + 1) : text_.size();
+}
+
+bool RowLayout::hasRow(std::size_t row) const {
+  layOutUntil(0, row, 0);
+  return row < rows_;
 }
 
 std::size_t RowLayout::rowOf(std::size_t offset) const {
-  return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) -
-                                  starts_.begin()) -
-         1;
+  layOutUntil(offset, 0, 0);
+  const Block& b = blocks_[blockOfOffset(offset)];
+  return b.firstRow + rowIn(b, offset);
+}
+
+std::vector<std::size_t> RowLayout::starts() const {
+  std::vector<std::size_t> all;
+  all.reserve(rowCount());
+  for (const Block& b : blocks_) {
+    for (std::size_t k = 0; k < b.count; ++k) all.push_back(startIn(b, k));
+  }
+  return all;
+}
+
+std::size_t RowLayout::estimatedRowCount() const {
+  if (complete_) return rows_;
+  const std::size_t last = lastStart();
+  double perRow = 0;
+  if (rows_ > 1 && last > 0) {
+    perRow = static_cast<double>(last) / static_cast<double>(rows_ - 1);
+  } else {  // nothing to go by yet: printable characters of average width
+    double sum = 0;
+    for (int c = 32; c < 127; ++c) sum += metrics_.advance[static_cast<std::size_t>(c)];
+    perRow = sum > 0 ? metrics_.width / (sum / 95) : 1;
+  }
+  const double rest = static_cast<double>(text_.size() - last) / std::max(perRow, 1.0);
+  return rows_ + static_cast<std::size_t>(std::ceil(rest));
 }
 
 RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos, std::size_t removed,
@@ -111,50 +339,94 @@ RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos, s
   Patch p;
   p.delta = static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(removed);
   p.newSize = oldText.size() - removed + inserted.size();
+  const Spliced t{oldText, pos, removed, inserted};
+  const std::size_t tailFrom = pos + inserted.size();  // unchanged bytes start here
+  const std::size_t oldLast = lastStart();             // no row after this one is known yet
+
   // A row's break depends on its characters up to the one that did not fit, which lies at
   // most at the start of the row after next; the byte before `pos` counts too, since a CR
-  // is drawn differently once an LF follows it.
-  const std::size_t row = rowOf(pos > 0 ? pos - 1 : 0);
-  p.firstRow = row >= 2 ? row - 2 : 0;
+  // is drawn differently once an LF follows it. Rows are not laid out any further for this.
+  const std::size_t anchor = pos > 0 ? pos - 1 : 0;
+  const Block& held = blocks_[blockOfOffset(anchor)];
+  const std::size_t row = held.firstRow + rowIn(held, anchor);
+  const std::size_t firstRow = row >= 2 ? row - 2 : 0;
+  p.firstBlock = blockOfRow(firstRow);
+  const Block& fb = blocks_[p.firstBlock];
+  std::size_t rows = fb.firstRow;
+  Builder out{p.fresh, rows};
+  // The rows before firstRow end before the edit; firstRow's own characters may change, so it
+  // never joins a run kept from before.
+  out.copy(fb, 0, firstRow - fb.firstRow, 0);
+  out.row(startIn(fb, firstRow - fb.firstRow));
+  p.endBlock = blocks_.size();
 
-  const std::size_t tailFrom = pos + inserted.size();  // unchanged bytes start here
-  std::size_t j =
-      std::max(static_cast<std::size_t>(std::lower_bound(starts_.begin(), starts_.end(), pos + removed) -
-                                        starts_.begin()),
-               p.firstRow + 1);
-  bool met = false;
-  wrapFrom(Spliced{oldText, pos, removed, inserted}, starts_[p.firstRow], m, [&](std::size_t s) {
-    if (s >= tailFrom) {
-      while (j < starts_.size() && shifted(starts_[j], p.delta) < s) ++j;
-      if (j < starts_.size() && shifted(starts_[j], p.delta) == s) {
-        met = true;  // from here on the rows are the old ones, moved
-        return false;
+  if (!complete_ && anchor >= oldLast) {
+    p.cut = true;  // the edit is past the rows known: they simply end a little earlier
+  } else {
+    RunFinder runs{plain_, fits_, m.width};
+    std::size_t s = startIn(fb, firstRow - fb.firstRow);
+    std::size_t spent = 0;
+    for (;;) {
+      const std::size_t next = nextStart(t, s, m, plain_);
+      if (next == kNone) {
+        p.complete = true;
+        break;
+      }
+      spent += next - s;
+      s = next;
+      if (s < tailFrom) {
+        s = runs.record(out, t, s, tailFrom);
+      } else {
+        const std::size_t old = shifted(s, -p.delta);
+        if (old > oldLast && !complete_) {
+          out.row(s);
+          p.cut = true;  // the old rows here were not known either
+          break;
+        }
+        const std::size_t j = blockOfOffset(old);
+        const Block& b = blocks_[j];
+        const std::size_t k = rowIn(b, old);
+        if (startIn(b, k) == old) {  // from here on the rows are the old ones, moved
+          out.copy(b, k, b.count, p.delta);
+          p.endBlock = j + 1;
+          p.complete = complete_;
+          break;
+        }
+        if (b.step != 0 && old < b.start + b.count * b.step) {  // inside a run of equal rows, unchanged
+          const std::size_t runEnd = shifted(b.start + b.count * b.step, p.delta);
+          const std::size_t count = (runEnd - 1 - s) / b.step;
+          if (count > 0) {
+            out.run(s, b.step, count, b.advance);
+            s += count * b.step;
+          }
+        }
+        out.row(s);
+      }
+      if (spent > inserted.size() + steps_.editBudget) {
+        p.cut = true;  // the rows do not meet again soon: lay the rest out on demand
+        break;
       }
     }
-    p.fresh.push_back(s);
-    return true;
-  });
-  p.oldEnd = met ? j : starts_.size();
-  const std::size_t newCount = starts_.size() - (p.oldEnd - p.firstRow - 1) + p.fresh.size();
-  starts_.reserve(newCount);
+  }
+  blocks_.reserve(p.firstBlock + p.fresh.size() + (p.cut ? 0 : blocks_.size() - p.endBlock));
   return p;
 }
 
-void RowLayout::apply(Patch&& p) noexcept {
-  for (auto it = starts_.begin() + static_cast<std::ptrdiff_t>(p.oldEnd); it != starts_.end(); ++it) {
-    *it = shifted(*it, p.delta);
+void RowLayout::apply(Patch&& p, std::string_view newText) noexcept {
+  text_ = newText;
+  const auto first = blocks_.begin() + static_cast<std::ptrdiff_t>(p.firstBlock);
+  const auto end = p.cut ? blocks_.end() : blocks_.begin() + static_cast<std::ptrdiff_t>(p.endBlock);
+  for (auto it = end; it != blocks_.end(); ++it) it->start = shifted(it->start, p.delta);
+  const auto at = blocks_.erase(first, end);
+  // Room was reserved by prepare(), and blocks move without throwing.
+  blocks_.insert(at, std::make_move_iterator(p.fresh.begin()), std::make_move_iterator(p.fresh.end()));
+  std::size_t row = blocks_[p.firstBlock].firstRow;
+  for (auto it = blocks_.begin() + static_cast<std::ptrdiff_t>(p.firstBlock); it != blocks_.end(); ++it) {
+    it->firstRow = row;
+    row += it->count;
   }
-  const auto first = starts_.begin() + static_cast<std::ptrdiff_t>(p.firstRow + 1);
-  const auto oldCount = static_cast<std::ptrdiff_t>(p.oldEnd - p.firstRow - 1);
-  const auto freshCount = static_cast<std::ptrdiff_t>(p.fresh.size());
-  const auto common = std::min(oldCount, freshCount);
-  std::copy_n(p.fresh.begin(), common, first);
-  if (oldCount > freshCount) {
-    starts_.erase(first + common, first + oldCount);
-  } else {  // room was reserved by prepare(), so this does not allocate
-    starts_.insert(first + common, p.fresh.begin() + common, p.fresh.end());
-  }
-  size_ = p.newSize;
+  rows_ = row;
+  complete_ = !p.cut && p.complete;
 }
 
 }  // namespace textbox

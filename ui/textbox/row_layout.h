@@ -3,12 +3,23 @@
 // Rows end after LF (a CR right before that LF belongs to the break, so no row starts between
 // them) and where the next character would not fit: after the row's last space when it has
 // one, otherwise right before that character. Widths come from a 256-entry advance table, so
-// wrapping is one pass of table look-ups with no shaping. After an edit only the rows around
-// it are wrapped again, until the new row starts meet the old ones.
+// wrapping is one pass of table look-ups with no shaping.
+//
+// Huge texts cost what is looked at, not what is held:
+// - Rows are laid out from the start on demand: a query about a row or offset past the rows
+//   known so far wraps just as far as it needs, and layOutMore() completes the rest in steps
+//   (in idle time). rowCount() and starts() complete the layout first.
+// - Rows are kept in blocks: up to a thousand rows as offsets from the block's start, or a run
+//   of equally long rows inside a stretch of equally wide characters as one entry (start, length,
+//   count), which is how a text of one repeated character or in a fixed-pitch font is held.
+// - An edit wraps again only from the rows around it until the new row starts meet the old
+//   ones; inside a stretch of equally wide characters the rows follow by arithmetic, and the
+//   blocks after the edit move by a per-block shift.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -27,38 +38,86 @@ struct WrapMetrics {
 float tabWidth(const WrapMetrics& m, float x);
 float charWidth(const WrapMetrics& m, std::string_view text, std::size_t i, float x);
 
+// How much is laid out at once. Tests make these small to reach every path with short texts.
+struct LayoutSteps {
+  std::size_t eager = 256 << 10;     // bytes laid out when a text arrives
+  std::size_t runScan = 8 << 20;     // bytes looked at for one run of equal rows
+  std::size_t editBudget = 1 << 20;  // bytes past an insertion wrapped before the rest is left for later
+};
+
 class RowLayout {
  public:
-  RowLayout() = default;
+  RowLayout() : RowLayout(LayoutSteps{}) {}
+  explicit RowLayout(const LayoutSteps& steps);
 
-  // Wraps the whole text. Strong guarantee.
+  // Takes a new text (or new metrics) and lays out its first rows; the rest follows on demand.
+  // The text must stay where it is until the next reset() or apply(). Strong guarantee.
   void reset(std::string_view text, const WrapMetrics& m);
+  // The same text has moved (e.g. into another string object); the rows stay.
+  void rebind(std::string_view text) noexcept { text_ = text; }
 
-  std::size_t rowCount() const { return starts_.size(); }
-  std::size_t rowStart(std::size_t row) const { return starts_[row]; }
+  // Queries lay out as far as they need, so they may throw std::bad_alloc when memory runs out;
+  // the rows known stay valid.
+  std::size_t rowCount() const;  // completes the layout
+  std::size_t rowStart(std::size_t row) const;
   // One past the row's last byte: the next row's start, or the text's end.
   std::size_t rowEnd(std::size_t row) const;
   // The row holding `offset`: the last one starting at or before it.
   std::size_t rowOf(std::size_t offset) const;
-  const std::vector<std::size_t>& starts() const { return starts_; }
+  // Whether the text has at least row + 1 rows, laying out no further than that row.
+  bool hasRow(std::size_t row) const;
+  // Every row start (completes the layout).
+  std::vector<std::size_t> starts() const;
+
+  // Whether every row is known, how many are, and an estimate of the total while not complete.
+  bool complete() const { return complete_; }
+  std::size_t knownRows() const { return rows_; }
+  // How many blocks hold the rows known: a measure of their memory.
+  std::size_t blockCount() const { return blocks_.size(); }
+  std::size_t estimatedRowCount() const;
+  // Lays out at least about `bytes` more of the text; returns whether the layout is complete.
+  bool layOutMore(std::size_t bytes) const;
 
   // Re-wrapping after [pos, pos + removed) of `oldText` is replaced by `inserted`, in two steps
   // so that the text can change in between: prepare() computes the new rows and reserves room
-  // without changing the layout (it may throw), apply() then cannot fail.
+  // without changing the layout (it may throw), apply() then cannot fail and takes the new text.
+  struct Block {
+    std::size_t start = 0;           // where the block's first row starts
+    std::size_t firstRow = 0;        // its number
+    std::size_t count = 0;           // rows in the block
+    std::size_t step = 0;            // when not 0, row k starts at start + k * step ...
+    std::vector<std::uint32_t> rel;  // ... otherwise at start + rel[k]
+    float advance = 0;               // of every character in a run of equal rows
+  };
   struct Patch {
-    std::size_t firstRow = 0;        // rows after this one are replaced ...
-    std::size_t oldEnd = 0;          // ... up to (not including) this old row,
-    std::vector<std::size_t> fresh;  // by these starts;
-    std::ptrdiff_t delta = 0;        // old rows from oldEnd on move by this much.
+    std::size_t firstBlock = 0;  // blocks from this one ...
+    std::size_t endBlock = 0;    // ... up to (not including) this one are replaced
+    std::vector<Block> fresh;    // by these;
+    std::ptrdiff_t delta = 0;    // the later blocks move by this much,
+    bool cut = false;            // or are dropped and laid out again on demand.
+    bool complete = false;
     std::size_t newSize = 0;
   };
   Patch prepare(std::string_view oldText, std::size_t pos, std::size_t removed, std::string_view inserted,
                 const WrapMetrics& m);
-  void apply(Patch&& patch) noexcept;
+  void apply(Patch&& patch, std::string_view newText) noexcept;
 
  private:
-  std::vector<std::size_t> starts_{0};
-  std::size_t size_ = 0;
+  void layOutUntil(std::size_t offset, std::size_t row, std::size_t bytes) const;
+  std::size_t blockOfRow(std::size_t row) const;
+  std::size_t blockOfOffset(std::size_t offset) const;
+  std::size_t lastStart() const;
+
+  LayoutSteps steps_;
+  std::string_view text_;
+  WrapMetrics metrics_;
+  // Advance of each code that can sit inside a run of equal rows (no space, TAB, CR or LF, a
+  // positive width), else 0; and how many of it fill a row (0 when not known yet).
+  std::array<float, 256> plain_{};
+  mutable std::array<std::uint32_t, 256> fits_{};
+  mutable std::vector<Block> blocks_;
+  mutable std::size_t rows_ = 0;
+  mutable bool complete_ = true;
 };
 
 }  // namespace textbox

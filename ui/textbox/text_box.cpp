@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <cmath>
 #include <variant>
@@ -33,6 +35,7 @@ using Op = textbox::Command::Op;
 constexpr int kMargin = 4;
 constexpr int kAutoScrollMs = 50;
 constexpr std::size_t kAnnouncedSize = 1 << 20;
+constexpr std::size_t kLayoutStep = 1 << 20;  // bytes laid out per idle step, a few milliseconds
 
 // Text a key press types: none for commands (Ctrl alone; Ctrl+Alt is AltGr on some
 // platforms) and none for control characters such as TAB, CR or ESC.
@@ -113,6 +116,64 @@ const KeyBinding* bindingOf(const QKeyEvent* e) {
   return it != std::end(kKeys) ? it : nullptr;
 }
 
+// The box's frame, drawn by the style on top of the viewport and scroll bar: at fractional
+// scale factors their device pixels overlap the frame's, which a frame drawn beneath them
+// loses. It carries the box's focus state, which styles show on text boxes' frames.
+class FrameOverlay : public QWidget {
+ public:
+  explicit FrameOverlay(QFrame* box) : QWidget(box), box_(box) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStyleOptionFrame opt;
+    opt.initFrom(box_);
+    opt.rect = rect();
+    opt.frameShape = box_->frameShape();
+    opt.state |= box_->frameShadow() == QFrame::Sunken ? QStyle::State_Sunken : QStyle::State_Raised;
+    opt.lineWidth = box_->lineWidth();
+    opt.midLineWidth = box_->midLineWidth();
+    QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    const qreal unit = std::max<qreal>(1, std::floor(dpr));
+    if (dpr == unit) {
+      // Where the frame lies beneath the viewport or scroll bar, it stays hidden, as it is
+      // on the standard text boxes.
+      QRegion outside(rect());
+      for (const QWidget* child : box_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != this && child->isVisible()) outside -= child->geometry();
+      }
+      p.setClipRegion(outside);
+      box_->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, box_);
+      return;
+    }
+    // At a fractional scale the style's one-pixel lines fall between device pixels and the
+    // rasterizer drops some of them. So the frame is drawn at a whole scale into an image of
+    // the box's device pixels, which then lands on them one to one.
+    const QSize device(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+    if (image_.size() != device || opt.state != drawnState_ || opt.palette != drawnPalette_) {
+      image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+      image_.fill(Qt::transparent);
+      image_.setDevicePixelRatio(unit);
+      opt.rect = QRect(QPoint(0, 0), device / unit);
+      QPainter ip(&image_);
+      box_->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &ip, box_);
+      drawnState_ = opt.state;
+      drawnPalette_ = opt.palette;
+    }
+    image_.setDevicePixelRatio(dpr);
+    p.drawImage(QPointF(0, 0), image_);
+  }
+
+ private:
+  QFrame* box_;
+  QImage image_;  // the frame last drawn at a fractional scale, and for which state
+  QStyle::State drawnState_;
+  QPalette drawnPalette_;
+};
+
 bool isBackspace(const QKeyEvent* e) {
   return e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
 }
@@ -128,6 +189,9 @@ TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
+  frameOverlay_ = new FrameOverlay(this);
+  // The range follows the layout as it completes, but not while the thumb is being dragged.
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &TextBox::updateScrollBar);
   rebuildGlyphs();
 }
 
@@ -276,15 +340,17 @@ std::size_t TextBox::fitsWithoutScrollBar() const {
 
 void TextBox::updateScrollBar() {
   QScrollBar* bar = verticalScrollBar();
-  const std::size_t rows = control_.rows().rowCount();
+  if (bar->isSliderDown()) return;
+  // Until the rows are all laid out, their number is estimated from those that are.
+  const std::size_t rows = control_.rows().estimatedRowCount();
   const std::size_t visible = visibleRows();
   bar->setPageStep(static_cast<int>(visible));
   bar->setRange(0, static_cast<int>(rows > visible ? rows - visible : 0));
 }
 
 std::size_t TextBox::topRow() const {
-  return std::min(static_cast<std::size_t>(std::max(0, verticalScrollBar()->value())),
-                  control_.rows().rowCount() - 1);
+  const auto row = static_cast<std::size_t>(std::max(0, verticalScrollBar()->value()));
+  return control_.rows().hasRow(row) ? row : control_.rows().rowCount() - 1;
 }
 
 std::size_t TextBox::visibleRows() const {
@@ -300,8 +366,8 @@ std::size_t TextBox::rowAtY(int y) const {
   const int h = glyphs_->rowHeight();
   const int offset = y - kMargin;
   const qint64 row = static_cast<qint64>(topRow()) + (offset >= 0 ? offset / h : -((h - 1 - offset) / h));
-  const auto last = static_cast<qint64>(control_.rows().rowCount()) - 1;
-  return static_cast<std::size_t>(std::clamp<qint64>(row, 0, last));
+  const auto clamped = static_cast<std::size_t>(std::max<qint64>(row, 0));
+  return control_.rows().hasRow(clamped) ? clamped : control_.rows().rowCount() - 1;
 }
 
 std::pair<std::size_t, bool> TextBox::hitTest(const QPoint& viewportPos) const {
@@ -392,6 +458,10 @@ void TextBox::paintEvent(QPaintEvent* e) {
     }
   }
 
+  // The rest of the layout, and room to type into, follow in idle time after what is visible
+  // was painted.
+  if (!rows.complete() || !control_.model().hasRoomToType()) layoutTimer_.start(0, this);
+
   if (hasFocus() && caretShown_) {
     drawnCaret_ = cursorRect();
     p.fillRect(drawnCaret_, textColor);
@@ -423,6 +493,8 @@ void TextBox::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TextBox::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
+  frameOverlay_->setGeometry(rect());
+  frameOverlay_->raise();
   rewrap();
   updateScrollBar();
 }
@@ -440,6 +512,7 @@ void TextBox::changeEvent(QEvent* e) {
 // Keyboard and input method
 
 bool TextBox::event(QEvent* e) {
+  if (e->type() == QEvent::Paint) return true;  // the frame is the overlay's to draw
   if (e->type() == QEvent::ShortcutOverride) {
     auto* ke = static_cast<QKeyEvent*>(e);
     // Typing takes keys from shortcuts only when no modifier beyond Shift is held, so Alt
@@ -697,6 +770,17 @@ void TextBox::timerEvent(QTimerEvent* e) {
     updateCaret();
   } else if (e->timerId() == tripleClickTimer_.timerId()) {
     tripleClickTimer_.stop();
+  } else if (e->timerId() == layoutTimer_.timerId()) {
+    // Lays out more rows in idle time, so the scroll bar becomes exact; a huge text just set
+    // first gets its room to type into.
+    try {
+      control_.makeRoomToType();
+      if (control_.rows().layOutMore(kLayoutStep)) layoutTimer_.stop();
+    } catch (const std::bad_alloc&) {
+      layoutTimer_.stop();  // the rows known stay; the rest is laid out when looked at
+      return;
+    }
+    updateScrollBar();
   } else if (e->timerId() == autoScrollTimer_.timerId()) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + (lastMousePos_.y() < 0 ? -1 : 1));

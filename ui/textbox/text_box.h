@@ -170,10 +170,12 @@ class TextBox : public QAbstractScrollArea {
   bool caretShown_ = true;
   bool deferWrap_ = false;
   QRect drawnCaret_;
+  QWidget* frameOverlay_ = nullptr;  // draws the frame above the viewport
 
   QBasicTimer blinkTimer_;
   QBasicTimer tripleClickTimer_;
   QBasicTimer autoScrollTimer_;
+  QBasicTimer layoutTimer_;  // lays out the rest of a huge text in idle time
   QPoint tripleClickPos_;
   QPoint lastMousePos_;
   bool mouseSelecting_ = false;

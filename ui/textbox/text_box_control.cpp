@@ -98,7 +98,7 @@ std::pair<std::size_t, bool> TextBoxControl::target(Where where, std::size_t pag
 // The offset nearest to `x` in `row`, or the text's start or end when the row lies beyond it.
 std::pair<std::size_t, bool> TextBoxControl::rowTarget(std::ptrdiff_t row, float x) const {
   if (row < 0) return {0, false};
-  if (row >= static_cast<std::ptrdiff_t>(rows().rowCount())) return {text().size(), false};
+  if (!rows().hasRow(static_cast<std::size_t>(row))) return {text().size(), false};
   return offsetInRow(static_cast<std::size_t>(row), x);
 }
 
@@ -235,7 +235,7 @@ std::optional<std::string> TextBoxControl::keptRemoved(std::size_t pos, std::siz
 // Geometry
 
 bool TextBoxControl::endsSoftly(std::size_t row) const {
-  return row + 1 < rows().rowCount() && text()[rows().rowStart(row + 1) - 1] != '\n';
+  return rows().hasRow(row + 1) && text()[rows().rowStart(row + 1) - 1] != '\n';
 }
 
 std::size_t TextBoxControl::rowContentEnd(std::size_t row) const {

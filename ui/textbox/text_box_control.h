@@ -91,6 +91,8 @@ class TextBoxControl {
 
   // Wraps the text again. Strong guarantee.
   void setMetrics(const WrapMetrics& m) { model_.setMetrics(m); }
+  // Room for typing into a huge text, made in idle time (see TextModel).
+  void makeRoomToType() { model_.makeRoomToType(); }
   // Replaces the whole text, forgetting the history; the caret goes to the start. Throws
   // std::bad_alloc, leaving everything as it was, when memory runs out.
   ChangeSet setText(std::string bytes, const WrapMetrics& m);

@@ -23,6 +23,29 @@ struct Change {
 
 class TextModel {
  public:
+  TextModel() = default;
+  // The rows read the text where it lies, so a moved model points them at its own. The undo
+  // history holds whole texts, which are moved, never copied, so neither is the model.
+  TextModel(const TextModel&) = delete;
+  TextModel& operator=(const TextModel&) = delete;
+  TextModel(TextModel&& o) noexcept
+      : text_(std::move(o.text_)),
+        rows_(std::move(o.rows_)),
+        metrics_(o.metrics_),
+        history_(std::move(o.history_)) {
+    rows_.rebind(text_);
+  }
+  TextModel& operator=(TextModel&& o) noexcept {
+    text_.swap(o.text_);
+    std::swap(rows_, o.rows_);
+    metrics_ = o.metrics_;
+    std::swap(history_, o.history_);
+    rows_.rebind(text_);
+    o.rows_.rebind(o.text_);
+    return *this;
+  }
+  ~TextModel() = default;
+
   const std::string& text() const { return text_; }
   std::size_t size() const { return text_.size(); }
   const RowLayout& rows() const { return rows_; }
@@ -42,14 +65,19 @@ class TextModel {
     EditStep step_;  // holds the new text until committed, then the old one
   };
   // Replacing the whole text in two parts, so that several texts can change together:
-  // prepareReplacement() takes all the memory needed (the text's room to type, its rows, the
-  // undo step) and may throw std::bad_alloc, changing nothing; commitReplacement() cannot fail.
-  // The old text moves into the history, without a copy. Commit before any other change.
+  // prepareReplacement() takes all the memory needed (the text's first rows, the undo step) and
+  // may throw std::bad_alloc, changing nothing; commitReplacement() cannot fail. The old text
+  // moves into the history, without a copy. Commit before any other change.
   Replacement prepareReplacement(std::string bytes, const WrapMetrics& m);
   Change commitReplacement(Replacement&& r) noexcept;
   Change replaceAll(std::string bytes) {
     return commitReplacement(prepareReplacement(std::move(bytes), metrics_));
   }
+
+  // Gives the text room to grow by a sixteenth, so that typing does not move it; a huge text
+  // set just now gets it in idle time (it takes a copy), or else at the first edit.
+  void makeRoomToType();
+  bool hasRoomToType() const;
 
   // Replaces [pos, pos + n) with `bytes` as one undoable edit.
   Change replace(std::size_t pos, std::size_t n, std::string_view bytes, EditKind kind = EditKind::Other);
