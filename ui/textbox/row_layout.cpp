@@ -221,10 +221,8 @@ float charWidth(const WrapMetrics& m, std::string_view text, std::size_t i, floa
   return widthAt(m, Whole{text}, i, x);
 }
 
-RowLayout::RowLayout(const LayoutSteps& steps) : steps_(steps) {
-  blocks_.push_back(Block{0, 0, 1, 0, {0}, 0});
-  rows_ = 1;
-}
+RowLayout::RowLayout(const LayoutSteps& steps)
+    : steps_(steps), blocks_{Block{0, 0, 1, 0, {0}, 0}}, rows_(1) {}
 
 void RowLayout::reset(std::string_view text, const WrapMetrics& m) {
   RowLayout next(steps_);

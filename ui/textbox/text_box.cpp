@@ -180,7 +180,7 @@ bool isBackspace(const QKeyEvent* e) {
 
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent) {
+TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent), frameOverlay_(new FrameOverlay(this)) {
   installTextBoxAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
@@ -189,7 +189,6 @@ TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
-  frameOverlay_ = new FrameOverlay(this);
   // The range follows the layout as it completes, but not while the thumb is being dragged.
   connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &TextBox::updateScrollBar);
   rebuildGlyphs();
@@ -431,7 +430,7 @@ void TextBox::paintEvent(QPaintEvent* e) {
   const std::size_t first = rowAtY(e->rect().top());
   const std::size_t last = rowAtY(e->rect().bottom());
   for (std::size_t row = first; row <= last; ++row) {
-    const float top = static_cast<float>(rowTop(row));
+    const auto top = static_cast<float>(rowTop(row));
     const std::size_t start = rows.rowStart(row);
     const std::size_t end = rows.rowEnd(row);
     if (selBegin < end && selEnd > start) {
@@ -560,7 +559,7 @@ bool TextBox::handleKey(QKeyEvent* e) {
       }
       return true;
     }
-    const Command& command = std::get<Command>(binding->action);
+    const auto& command = std::get<Command>(binding->action);
     run([&](textbox::TextBoxControl& c) { return c.run(command, visibleRows()); });
     if (command.op == Op::Select) setPrimarySelection();
     return true;

@@ -19,8 +19,8 @@ namespace {
 // in a huge text costs nothing until then; empty once the box or its text changed.
 class PrimarySelection : public QMimeData {
  public:
-  PrimarySelection(const TextBox* box, std::pair<std::size_t, std::size_t> range)
-      : box_(box), range_(range), generation_(box->generation()) {}
+  PrimarySelection(const TextBox* box, std::size_t begin, std::size_t end)
+      : box_(box), range_(begin, end), generation_(box->generation()) {}
   QStringList formats() const override { return {kPlain}; }
   bool hasFormat(const QString& format) const override { return format == kPlain; }
 
@@ -66,7 +66,8 @@ void TextBox::insertFromMime(const QMimeData* mime) {
 void TextBox::setPrimarySelection() const {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard->supportsSelection() || !hasSelectedText()) return;
-  clipboard->setMimeData(new PrimarySelection(this, selection()), QClipboard::Selection);
+  const auto [begin, end] = selection();
+  clipboard->setMimeData(new PrimarySelection(this, begin, end), QClipboard::Selection);
 }
 
 void TextBox::pastePrimarySelection(const QPoint& viewportPos) {
