@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "codec/into_buffer.h"
-#include "ui/code_page.h"
+#include "codepage/code_page.h"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include "cli/chunk_converter.h"
 #include "cli/utf8_boundary.h"
 #include "codec/into_buffer.h"
-#include "ui/code_page.h"
+#include "codepage/code_page.h"
 
 namespace cli {
 namespace {

@@ -8,8 +8,8 @@
 #include "child_process.h"
 #include "cli/chunk_converter.h"
 #include "codec/base64.h"
+#include "codepage/code_page.h"
 #include "test_data.h"
-#include "ui/code_page.h"
 
 namespace cli_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "ui/code_page.h"
+#include "codepage/code_page.h"
 
 namespace ui {
 namespace {

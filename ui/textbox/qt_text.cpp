@@ -1,6 +1,6 @@
 #include "ui/textbox/qt_text.h"
 
-#include "ui/code_page.h"
+#include "codepage/code_page.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/code_page.h"
+#include "codepage/code_page.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/code_page.h"
+#include "codepage/code_page.h"
 
 namespace code_page {
 
