@@ -12,6 +12,7 @@
 #endif
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -78,14 +79,46 @@ Progress encodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
   const __m512i spread = load(kSpreadGroups);
   const __m512i alphabet = load(kAlphabetTable);
   const __m512i offsets = _mm512_set1_epi64(kDigitBitOffsets);
-  Progress done;
-  // Each step reads 64 bytes (the last 16 belong to the next step) and writes 64.
-  for (; done.read + 64 <= length; done.read += 48, done.written += 64) {
-    const __m512i lanes = _mm512_permutexvar_epi8(spread, _mm512_loadu_si512(in + done.read));
+  // Up to 16 groups, their bytes at the start of `bytes`, to 64 characters.
+  const auto charactersOf = [&](__m512i bytes) {
+    const __m512i lanes = _mm512_permutexvar_epi8(spread, bytes);
     // Picked 8-bit fields carry two bits above the digit; the lookup reads only six.
     const __m512i digits = _mm512_multishift_epi64_epi8(offsets, lanes);
-    _mm512_storeu_si512(out + done.written, _mm512_permutexvar_epi8(digits, alphabet));
+    return _mm512_permutexvar_epi8(digits, alphabet);
+  };
+  // The `count` (at most 48) bytes at `in + read` to their characters at `out + written`,
+  // without touching memory outside either. A final group of one or two bytes gets the two or
+  // three characters drawn from it, with the missing bytes read as 0.
+  Progress done;
+  const auto encodeMasked = [&](std::size_t count) {
+    const __m512i bytes =
+        _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(count)), in + done.read);
+    const std::size_t characters = count / 3 * 4 + (count % 3 == 0 ? 0 : count % 3 + 1);
+    _mm512_mask_storeu_epi8(out + done.written, _bzhi_u64(~0ull, static_cast<unsigned>(characters)),
+                            charactersOf(bytes));
+    done.read += count;
+    done.written += characters;
+  };
+
+  // Whole groups up to the next 64-byte boundary of the output first (possible when the output
+  // starts on a multiple of four), so that no store below splits a cache line.
+  const auto misalignment = reinterpret_cast<std::uintptr_t>(out) % 64;
+  const bool aligned = misalignment % 4 == 0;
+  if (aligned && misalignment != 0 && length / 3 * 4 >= kAlignOutputFrom)
+    encodeMasked((64 - misalignment) / 4 * 3);
+
+  // Each step reads 64 bytes (the last 16 belong to the next step) and writes 64. A result
+  // larger than the caches goes around them to memory.
+  if (aligned && length / 3 * 4 >= kStreamOutputFrom) {
+    for (; done.read + 64 <= length; done.read += 48, done.written += 64)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(out + done.written),
+                          charactersOf(_mm512_loadu_si512(in + done.read)));
+    _mm_sfence();
+  } else {
+    for (; done.read + 64 <= length; done.read += 48, done.written += 64)
+      _mm512_storeu_si512(out + done.written, charactersOf(_mm512_loadu_si512(in + done.read)));
   }
+  while (done.read < length) encodeMasked(std::min<std::size_t>(length - done.read, 48));
   return done;
 }
 

@@ -1,7 +1,8 @@
 // The vectorised block loops, one pair per instruction set, each compiled in its own file with
-// that instruction set enabled. They convert whole blocks from the start of the input and stop
-// where a block would not fit; the scalar loops carry on from there, so the rules for the end
-// of a text are stated only once.
+// that instruction set enabled. They convert blocks from the start of the input; the scalar
+// loops carry on from wherever a loop stopped. Loops that finish the end of a text themselves
+// (with masked loads and stores, or through a copy on the stack) follow the same rules, which
+// the tests check against the scalar loops and the oracle.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +11,20 @@
 
 namespace codec {
 
-// How far a block loop got: input bytes read (whole 3-byte groups when encoding, whole
-// 4-character groups when decoding) and output bytes written.
+// How far a block loop got: input bytes read (whole 3-byte groups when encoding, unless the
+// loop finished the text; whole 4-character groups when decoding) and output bytes written.
 struct Progress {
   std::size_t read = 0;
   std::size_t written = 0;
 };
+
+// Outputs of at least this many bytes are written from a 64-byte boundary on, after a few
+// groups written alone: a store that splits a cache line costs more than those groups.
+inline constexpr std::size_t kAlignOutputFrom = 512;
+
+// Outputs of at least this many bytes, larger than the caches hold, are written with streaming
+// (non-temporal) stores: they go to memory without first reading each line into the cache.
+inline constexpr std::size_t kStreamOutputFrom = std::size_t{8} << 20;
 
 // `out` has room for the whole result of the `length` input bytes, as for encodeInto and
 // decodeInto; the loops never write past that room.
