@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/alphabet.h"
 #include "codec/simd_blocks.h"
@@ -16,9 +17,10 @@ namespace {
 
 // ---- Digits to characters ----
 // The alphabet is four runs of consecutive codes, so a digit becomes its character by adding
-// the offset of its run. classOfDigit names the run with one saturating subtraction and one
-// comparison: 13 for the capitals, 0 for the small letters, 1..12 for digits 52..63 each.
-constexpr int classOfDigit(int digit) { return digit < 26 ? 13 : (digit > 51 ? digit - 51 : 0); }
+// the offset of its run. classOfDigit names the run with one saturating subtraction, one
+// comparison and one subtraction: 0 for the capitals, 1 for the small letters, 2..13 for
+// digits 52..63 each.
+constexpr int classOfDigit(int digit) { return digit < 26 ? 0 : (digit > 51 ? digit - 50 : 1); }
 
 struct OffsetTable {
   std::int8_t offset[16];
@@ -46,21 +48,22 @@ __m256i loadTable16(const std::int8_t (&table)[16]) {
 }
 
 __m256i charactersOf(__m256i digits) {
-  const __m256i classes = _mm256_or_si256(
-      _mm256_subs_epu8(digits, _mm256_set1_epi8(51)),
-      _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), digits), _mm256_set1_epi8(13)));
+  // The comparison gives -1 for digits above 25.
+  const __m256i classes = _mm256_sub_epi8(_mm256_subs_epu8(digits, _mm256_set1_epi8(51)),
+                                          _mm256_cmpgt_epi8(digits, _mm256_set1_epi8(25)));
   return _mm256_add_epi8(digits, _mm256_shuffle_epi8(loadTable16(kOffsetOfClass.offset), classes));
 }
 
-// Eight groups of three bytes, the first four at in[0..11] and the next four at in[12..23],
-// split into their 32 digits.
-__m256i digitsOf(const unsigned char* in) {
-  const __m256i bytes =
-      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12), reinterpret_cast<const __m128i*>(in));
+// Eight groups of three bytes split into their 32 digits. `bytes` holds the first four groups
+// at bytes `lowAt`..`lowAt` + 11 of its low half and the next four at bytes 0..11 of its high half.
+template <int lowAt>
+__m256i digitsOf(__m256i bytes) {
   // Each 32-bit lane gets the bytes b1 b0 b2 b1 of its group, little-endian: the four digits
   // then lie at bits 10-15, 4-9, 22-27 and 16-21.
+  constexpr char k = lowAt;
   const __m256i lanes =
-      _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+      _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(k + 1, k, k + 2, k + 1, k + 4, k + 3, k + 5, k + 4, k + 7,
+                                                  k + 6, k + 8, k + 7, k + 10, k + 9, k + 11, k + 10,  //
                                                   1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
   // Shifting each 16-bit half by a multiply moves the four digits to bytes 0, 1, 2 and 3.
   const __m256i first_third = _mm256_mulhi_epu16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x0FC0FC00)),
@@ -68,6 +71,18 @@ __m256i digitsOf(const unsigned char* in) {
   const __m256i second_fourth = _mm256_mullo_epi16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x003F03F0)),
                                                    _mm256_set1_epi32(0x01000010));
   return _mm256_or_si256(first_third, second_fourth);
+}
+
+// The 24 bytes at `in` (28 readable), their halves loaded apart.
+__m256i digitsOf(const unsigned char* in) {
+  return digitsOf<0>(
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12), reinterpret_cast<const __m128i*>(in)));
+}
+
+// The 24 bytes at `in` when the four before them are readable too: one load from `in` - 4
+// puts the second four groups at the start of the high half.
+__m256i digitsAfterFour(const unsigned char* in) {
+  return digitsOf<4>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 4)));
 }
 
 // ---- Characters to digits ----
@@ -221,10 +236,49 @@ std::size_t storeGroupsExactly(__m256i digits, unsigned valid, char* dst) {
 
 Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out) {
   Progress done;
-  // Each step reads 28 bytes (the last four belong to the next step) and writes 32.
-  for (; done.read + 28 <= length; done.read += 24, done.written += 32)
+  // The `count` (at most 24) bytes at `in + read` to their characters at `out + written`,
+  // through copies on the stack, so that nothing outside either is read or written. A final
+  // group of one or two bytes gets the two or three characters drawn from it, with the missing
+  // bytes read as 0.
+  const auto encodeThroughStack = [&](std::size_t count) {
+    alignas(32) unsigned char bytes[28] = {};
+    alignas(32) char characters[32];
+    std::memcpy(bytes, in + done.read, count);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(characters), charactersOf(digitsOf(bytes)));
+    const std::size_t written = count / 3 * 4 + (count % 3 == 0 ? 0 : count % 3 + 1);
+    std::memcpy(out + done.written, characters, written);
+    done.read += count;
+    done.written += written;
+  };
+
+  // Whole groups up to the next 32-byte boundary of the output first (possible when the output
+  // starts on a multiple of four), so that no store below splits a cache line.
+  const auto misalignment = reinterpret_cast<std::uintptr_t>(out) % 32;
+  const bool aligned = misalignment % 4 == 0;
+  if (aligned && misalignment != 0 && length / 3 * 4 >= kAlignOutputFrom)
+    encodeThroughStack((32 - misalignment) / 4 * 3);
+
+  // Each step reads 28 bytes (the first four belong to the step before) and writes 32. A result
+  // larger than the caches goes around them to memory.
+  if (done.read < 4 && done.read + 28 <= length) {
+    // The steps below load from four bytes before their block.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written),
                         charactersOf(digitsOf(in + done.read)));
+    done.read += 24;
+    done.written += 32;
+  }
+  if (aligned && length / 3 * 4 >= kStreamOutputFrom) {
+    for (; done.read + 24 <= length; done.read += 24, done.written += 32)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + done.written),
+                          charactersOf(digitsAfterFour(in + done.read)));
+    _mm_sfence();
+  } else {
+    for (; done.read + 24 <= length; done.read += 24, done.written += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written),
+                          charactersOf(digitsAfterFour(in + done.read)));
+  }
+  // The end: at most 23 bytes, or 27 for a text too short for the steps.
+  while (done.read < length) encodeThroughStack(length - done.read < 24 ? length - done.read : 24);
   return done;
 }
 

@@ -12,7 +12,6 @@
 #endif
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -118,7 +117,8 @@ Progress encodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
     for (; done.read + 64 <= length; done.read += 48, done.written += 64)
       _mm512_storeu_si512(out + done.written, charactersOf(_mm512_loadu_si512(in + done.read)));
   }
-  while (done.read < length) encodeMasked(std::min<std::size_t>(length - done.read, 48));
+  // The end: at most 63 bytes.
+  while (done.read < length) encodeMasked(length - done.read < 48 ? length - done.read : 48);
   return done;
 }
 
