@@ -253,10 +253,8 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
 
   // Whole groups up to the next 32-byte boundary of the output first (possible when the output
   // starts on a multiple of four), so that no store below splits a cache line.
-  const auto misalignment = reinterpret_cast<std::uintptr_t>(out) % 32;
-  const bool aligned = misalignment % 4 == 0;
-  if (aligned && misalignment != 0 && length / 3 * 4 >= kAlignOutputFrom)
-    encodeThroughStack((32 - misalignment) / 4 * 3);
+  const OutputPlan plan = planOutput(out, length / 3 * 4, 32, 4);
+  if (plan.head != 0) encodeThroughStack(plan.head / 4 * 3);
 
   // Each step reads 28 bytes (the first four belong to the step before) and writes 32. A result
   // larger than the caches goes around them to memory.
@@ -267,7 +265,7 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
     done.read += 24;
     done.written += 32;
   }
-  if (aligned && length / 3 * 4 >= kStreamOutputFrom) {
+  if (plan.stream) {
     for (; done.read + 24 <= length; done.read += 24, done.written += 32)
       _mm256_stream_si256(reinterpret_cast<__m256i*>(out + done.written),
                           charactersOf(digitsAfterFour(in + done.read)));

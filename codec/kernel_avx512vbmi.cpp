@@ -101,14 +101,12 @@ Progress encodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
 
   // Whole groups up to the next 64-byte boundary of the output first (possible when the output
   // starts on a multiple of four), so that no store below splits a cache line.
-  const auto misalignment = reinterpret_cast<std::uintptr_t>(out) % 64;
-  const bool aligned = misalignment % 4 == 0;
-  if (aligned && misalignment != 0 && length / 3 * 4 >= kAlignOutputFrom)
-    encodeMasked((64 - misalignment) / 4 * 3);
+  const OutputPlan plan = planOutput(out, length / 3 * 4, 64, 4);
+  if (plan.head != 0) encodeMasked(plan.head / 4 * 3);
 
   // Each step reads 64 bytes (the last 16 belong to the next step) and writes 64. A result
   // larger than the caches goes around them to memory.
-  if (aligned && length / 3 * 4 >= kStreamOutputFrom) {
+  if (plan.stream) {
     for (; done.read + 64 <= length; done.read += 48, done.written += 64)
       _mm512_stream_si512(reinterpret_cast<__m512i*>(out + done.written),
                           charactersOf(_mm512_loadu_si512(in + done.read)));

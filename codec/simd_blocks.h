@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "codec/kernels.h"
 
@@ -18,13 +19,35 @@ struct Progress {
   std::size_t written = 0;
 };
 
-// Outputs of at least this many bytes are written from a 64-byte boundary on, after a few
+// Outputs of at least this many bytes are written from a store-sized boundary on, after a few
 // groups written alone: a store that splits a cache line costs more than those groups.
 inline constexpr std::size_t kAlignOutputFrom = 512;
 
 // Outputs of at least this many bytes, larger than the caches hold, are written with streaming
 // (non-temporal) stores: they go to memory without first reading each line into the cache.
 inline constexpr std::size_t kStreamOutputFrom = std::size_t{8} << 20;
+
+// Internal linkage on purpose: each kernel's file compiles its own copy with its own
+// instruction set, so the linker can never hand other files a copy built with instructions
+// their CPU may lack.
+namespace {
+
+// How a block loop writes an output of `size` bytes at `out` in stores of `width` bytes (a
+// power of two), out of groups of `groupSize` bytes each.
+struct OutputPlan {
+  std::size_t head = 0;  // bytes of whole groups to write alone first, up to a `width` boundary
+  bool stream = false;   // whether the stores after them may be streaming ones
+};
+
+[[maybe_unused]] inline OutputPlan planOutput(const char* out, std::size_t size, std::size_t width,
+                                              std::size_t groupSize) {
+  const std::size_t gap = (width - reinterpret_cast<std::uintptr_t>(out) % width) % width;
+  // Where no number of whole groups reaches the boundary, the stores stay unaligned.
+  if (gap % groupSize != 0 || size < kAlignOutputFrom) return {};
+  return {gap, size >= kStreamOutputFrom};
+}
+
+}  // namespace
 
 // `out` has room for the whole result of the `length` input bytes, as for encodeInto and
 // decodeInto; the loops never write past that room.
