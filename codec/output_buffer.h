@@ -18,7 +18,7 @@ namespace codec {
 // before writing (MADV_POPULATE_WRITE, Linux 5.14 on) saves the fault per page that is left:
 // 3-5% of a 64 MiB encode with huge pages, a third without them. Both are hints; where the
 // kernel refuses one, the writes fault the pages in as usual.
-inline void prepareLargeResult([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size) {
+inline void prepareLargeResult([[maybe_unused]] const char* data, [[maybe_unused]] std::size_t size) {
 #if defined(__linux__)
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   if (size < 4 * kHugePage) return;
