@@ -33,7 +33,31 @@
 
 namespace {
 
-enum class Input { RandomBytes, Base64, Base64CrLfEvery76, Base64SpaceEvery77 };
+enum class Input {
+  RandomBytes,
+  Base64,
+  Base64LfEvery64,     // PEM
+  Base64CrLfEvery76,   // e-mail
+  Base64SpaceEvery77,  // a blank where a line break was
+  Base64TrailingLf,    // copied from a terminal
+  Base64SpaceEvery4,   // the most whitespace a text of whole groups can hold
+};
+
+// Pasted Base64: `lineLength` characters, then `gap`.
+struct Lines {
+  std::size_t lineLength;
+  std::string_view gap;
+};
+
+Lines linesOf(Input kind) {
+  switch (kind) {
+    case Input::Base64LfEvery64: return {64, "\n"};
+    case Input::Base64CrLfEvery76: return {76, "\r\n"};
+    case Input::Base64SpaceEvery77: return {76, " "};
+    case Input::Base64SpaceEvery4: return {4, " "};
+    default: return {0, ""};
+  }
+}
 
 std::string makeInput(Input kind, std::size_t size) {
   std::mt19937_64 rng(size);
@@ -42,15 +66,15 @@ std::string makeInput(Input kind, std::size_t size) {
   if (kind == Input::RandomBytes) return bytes;
 
   std::string text = codec::base64_encodetest2(bytes);
-  if (kind != Input::Base64) {
-    // Pasted Base64: 76 characters, then a line break or a blank.
-    const std::string_view gap = kind == Input::Base64CrLfEvery76 ? "\r\n" : " ";
+  if (const Lines lines = linesOf(kind); lines.lineLength > 0) {
     std::string broken;
-    broken.reserve(text.size() + text.size() / 38);
-    for (std::size_t i = 0; i < text.size(); i += 76) broken.append(text, i, 76).append(gap);
+    broken.reserve(text.size() + text.size() / lines.lineLength * lines.gap.size() + lines.gap.size());
+    for (std::size_t i = 0; i < text.size(); i += lines.lineLength)
+      broken.append(text, i, lines.lineLength).append(lines.gap);
     text = std::move(broken);
   }
   text.resize(size);
+  if (kind == Input::Base64TrailingLf && size > 0) text.back() = '\n';
   return text;
 }
 
@@ -240,8 +264,11 @@ void registerAll() {
   };
   constexpr Case kCases[] = {{"Encode", Direction::Encode, Input::RandomBytes},
                              {"Decode", Direction::Decode, Input::Base64},
+                             {"DecodeLf64", Direction::Decode, Input::Base64LfEvery64},
                              {"DecodeCrLf76", Direction::Decode, Input::Base64CrLfEvery76},
-                             {"DecodeSpace77", Direction::Decode, Input::Base64SpaceEvery77}};
+                             {"DecodeSpace77", Direction::Decode, Input::Base64SpaceEvery77},
+                             {"DecodeTrailingLf", Direction::Decode, Input::Base64TrailingLf},
+                             {"DecodeSpace4", Direction::Decode, Input::Base64SpaceEvery4}};
   // Kept for the whole run: the benchmarks refer to them.
   static const std::vector<Converter> encoders = convertersOf(Direction::Encode);
   static const std::vector<Converter> decoders = convertersOf(Direction::Decode);

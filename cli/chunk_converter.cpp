@@ -8,18 +8,19 @@
 
 namespace cli {
 
-ChunkConverter::ChunkConverter(Direction direction, bool utf8Output, OutputFile& output)
+ChunkConverter::ChunkConverter(Direction direction, bool utf8Output, OutputFile& output,
+                               std::size_t groupsPerChunk)
     : direction_(direction),
       utf8Output_(utf8Output),
       output_(output),
-      in_(kGroupsPerChunk * (direction == Direction::Encode ? 3 : 4)),
-      out_(kGroupsPerChunk * (direction == Direction::Encode ? 4 : 3)) {}
+      in_(groupsPerChunk * (direction == Direction::Encode ? 3 : 4)),
+      out_(groupsPerChunk * (direction == Direction::Encode ? 4 : 3)) {}
 
 std::span<char> ChunkConverter::space() { return std::span(in_).subspan(used_); }
 
 void ChunkConverter::added(std::size_t count) {
   used_ += count;
-  if (used_ == in_.size()) convertBuffered();
+  if (used_ == in_.size()) convertBuffered(false);
 }
 
 void ChunkConverter::append(std::string_view bytes) {
@@ -32,20 +33,31 @@ void ChunkConverter::append(std::string_view bytes) {
 }
 
 void ChunkConverter::finish() {
-  if (used_ > 0) convertBuffered();
+  if (used_ > 0) convertBuffered(true);
 }
 
-void ChunkConverter::convertBuffered() {
+void ChunkConverter::convertBuffered(bool endsInput) {
   const auto* in = reinterpret_cast<const unsigned char*>(in_.data());
-  const std::size_t length = direction_ == Direction::Encode ? codec::encodeInto(in, used_, out_.data())
-                                                             : codec::decodeInto(in, used_, out_.data());
+  std::size_t length = 0;
+  std::size_t carried = 0;
+  char rest[3];
+  if (direction_ == Direction::Encode) {
+    length = codec::encodeInto(in, used_, out_.data());
+  } else if (endsInput) {
+    length = codec::decodeInto(in, used_, out_.data());
+  } else {
+    const codec::DecodedPiece piece = codec::decodePieceInto(in, used_, out_.data(), rest);
+    length = piece.written;
+    carried = piece.restLength;
+  }
   const std::string_view result(out_.data(), length);
   if (utf8Output_) {
     output_.write(code_page::toUtf8(result));
   } else {
     output_.write(result);
   }
-  used_ = 0;
+  std::memcpy(in_.data(), rest, carried);
+  used_ = carried;
 }
 
 }  // namespace cli

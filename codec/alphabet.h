@@ -33,6 +33,10 @@ constexpr int base64_charToIndex(std::string_view ch) {
   return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
 }
 
+// The characters the decoder leaves out before it groups the rest: space, tab, line feed,
+// vertical tab, form feed and carriage return. They are not in the alphabet.
+constexpr bool isWhitespace(unsigned char code) { return code == ' ' || (code >= '\t' && code <= '\r'); }
+
 // Digit value of every character code, -1 where the code is not in the alphabet.
 inline constexpr std::array<std::int8_t, 256> kDigitOf = [] {
   std::array<std::int8_t, 256> table{};

@@ -13,10 +13,12 @@ namespace codec {
 // one or two bytes gives two or three characters; no "=" and no line breaks are written.
 std::string base64_encodetest2(std::string_view strIn);
 
-// Decodes strIn in groups of four positions counted from its start. A character outside
-// the alphabet ("=", blanks, line breaks, anything else) keeps its position with digit
-// value -1; each group yields one byte for each of its 2nd, 3rd and 4th digits that is not
-// -1, computed from the raw digits with floor division and the low eight bits kept.
+// Decodes strIn with its whitespace (space, tab, line feed, vertical tab, form feed, carriage
+// return) left out, in groups of four positions counted from the start of what remains. Any
+// other character outside the alphabet ("=", "-", "_", NUL, codes 128-255, ...) keeps its
+// position with digit value -1; each group yields one byte for each of its 2nd, 3rd and 4th
+// digits that is not -1, computed from the raw digits with floor division and the low eight
+// bits kept. The result has at most 3 bytes for every 4 characters of strIn (rounded up).
 std::string base64_decodeTest2(std::string_view strIn);
 
 }  // namespace codec

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -15,15 +16,19 @@ namespace codec {
 namespace {
 
 // kBits[k][code]: the digit of `code` placed where the k-th digit of a group goes in the
-// 24-bit result, or kNotDigit when `code` is outside the alphabet. OR-ing the four entries
-// of a group decodes it and flags, in one test, a group that needs the exact slow rules.
+// 24-bit result, or kNotDigit when `code` is outside the alphabet (and kWhitespace too when it
+// is whitespace). OR-ing the four entries of a group decodes it and flags, in one test, a
+// group that needs the exact slow rules or holds whitespace.
 constexpr std::uint32_t kNotDigit = 1u << 24;
+constexpr std::uint32_t kWhitespace = 1u << 25;
 constexpr auto kBits = [] {
   std::array<std::array<std::uint32_t, 256>, 4> table{};
   for (std::size_t k = 0; k < 4; ++k) {
     for (std::size_t code = 0; code < 256; ++code) {
       const int digit = kDigitOf[code];
-      table[k][code] = digit < 0 ? kNotDigit : static_cast<std::uint32_t>(digit) << (18 - 6 * k);
+      table[k][code] = digit >= 0 ? static_cast<std::uint32_t>(digit) << (18 - 6 * k)
+                       : isWhitespace(static_cast<unsigned char>(code)) ? kNotDigit | kWhitespace
+                                                                        : kNotDigit;
     }
   }
   return table;
@@ -63,12 +68,15 @@ int digitAt(const unsigned char* in, std::size_t length, std::size_t pos) {
   return pos < length ? kDigitOf[in[pos]] : -1;
 }
 
-}  // namespace
-
-std::size_t decodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t length, char* out) {
-  // The vector loops take whole blocks of groups; the loops below finish the text.
-  const Progress blocks = decodeBlocks(kernel, in, length, out);
+// Decodes the groups of four characters from the start of `in`, a final shorter group
+// included, and stops before the first group that holds whitespace. `out` has `room` bytes,
+// at least decodedSizeBound(length).
+Progress decodeUntilWhitespace(Kernel kernel, const unsigned char* in, std::size_t length, char* out,
+                               std::size_t room) {
+  // The vector loops take whole blocks of groups; the loops below go on from there.
+  const Progress blocks = decodeBlocks(kernel, in, length, out, room);
   char* dst = out + blocks.written;
+  const auto stopped = [&](std::size_t at) { return Progress{at, static_cast<std::size_t>(dst - out)}; };
   const std::size_t whole = length / 4 * 4;
   std::size_t i = blocks.read;
   if constexpr (std::endian::native == std::endian::little) {
@@ -78,6 +86,7 @@ std::size_t decodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t l
       const std::uint32_t first = groupBits(in + i);
       const std::uint32_t second = groupBits(in + i + 4);
       if ((first | second) & kNotDigit) {
+        if ((first | second) & kWhitespace) break;  // the loop below stops at the right group
         dst = decodeGroup(in + i, first, dst, true);
         dst = decodeGroup(in + i + 4, second, dst, true);
         continue;
@@ -88,21 +97,93 @@ std::size_t decodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t l
     }
   }
   // Every group but the last has at least three more output bytes after its own.
-  for (; i + 4 < whole; i += 4) dst = decodeGroup(in + i, groupBits(in + i), dst, true);
-  if (i < whole) {
-    dst = decodeGroup(in + i, groupBits(in + i), dst, false);
-    i += 4;
+  for (; i < whole; i += 4) {
+    const std::uint32_t group = groupBits(in + i);
+    if (group & kWhitespace) return stopped(i);
+    dst = decodeGroup(in + i, group, dst, i + 4 < whole);
   }
-  // Positions past the end of the text have digit value -1.
   if (i < length) {
+    for (std::size_t k = i; k < length; ++k)
+      if (isWhitespace(in[k])) return stopped(i);
+    // Positions past the end of the text have digit value -1.
     dst = decodeGroupExactly(digitAt(in, length, i), digitAt(in, length, i + 1), digitAt(in, length, i + 2),
                              -1, dst);
   }
-  return static_cast<std::size_t>(dst - out);
+  return stopped(length);
+}
+
+// Copies the characters of in[0, length) that are not whitespace to `out`; returns how many.
+std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t length, unsigned char* out) {
+  const Progress blocks = dropWhitespaceBlocks(kernel, in, length, out);
+  std::size_t kept = blocks.written;
+  for (std::size_t i = blocks.read; i < length; ++i) {
+    out[kept] = in[i];
+    kept += isWhitespace(in[i]) ? 0 : 1;
+  }
+  return kept;
+}
+
+// Input characters are gathered this many at a time, whitespace left out, in a buffer that
+// stays in the core's own cache, and the groups gathered there are decoded. Until the end of
+// the text only multiples of kWholeBlocks are decoded from it (every vector block loop takes
+// them whole) and the rest waits for the next chunk, so the scalar loops finish only the text.
+constexpr std::size_t kGatherChunk = 4096;
+constexpr std::size_t kWholeBlocks = 64;
+
+// Decodes the `length` characters at `in` with whitespace left out. When `textEnds`, a final
+// shorter group is decoded as the end of the text; otherwise its characters (at most three)
+// are copied to `rest` and left for the next piece of the text.
+DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t length, char* out, bool textEnds,
+                        char* rest) {
+  const std::size_t room = decodedSizeBound(length);
+  std::array<unsigned char, kGatherChunk + kWholeBlocks> gathered;
+  std::size_t held = 0;  // characters at the start of `gathered` not decoded yet
+  Progress done;
+  for (;;) {
+    if (held == 0) {
+      // While the groups hold no whitespace, they are decoded where they are.
+      const std::size_t end = textEnds ? length : done.read + (length - done.read) / 4 * 4;
+      const Progress direct = decodeUntilWhitespace(kernel, in + done.read, end - done.read,
+                                                    out + done.written, room - done.written);
+      done.read += direct.read;
+      done.written += direct.written;
+    }
+    if (done.read == length) break;
+    const std::size_t take = std::min(length - done.read, kGatherChunk);
+    const std::size_t kept = dropWhitespace(kernel, in + done.read, take, gathered.data() + held);
+    held += kept;
+    done.read += take;
+    std::size_t decoded = held / kWholeBlocks * kWholeBlocks;
+    if (done.read == length) decoded = textEnds ? held : held / 4 * 4;
+    done.written +=
+        decodeUntilWhitespace(kernel, gathered.data(), decoded, out + done.written, room - done.written)
+            .written;
+    held -= decoded;
+    std::memmove(gathered.data(), gathered.data() + decoded, held);
+    // After a whole chunk without whitespace the characters still held are the last ones
+    // read: they are read again in place, and the text decoded in place from there.
+    if (kept == take && done.read < length) {
+      done.read -= held;
+      held = 0;
+    }
+  }
+  std::memcpy(rest, gathered.data(), held);
+  return {done.written, held};
+}
+
+}  // namespace
+
+std::size_t decodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t length, char* out) {
+  char noRest[3];  // a whole text leaves no characters over
+  return decodeText(kernel, in, length, out, true, noRest).written;
 }
 
 std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
   return decodeIntoWith(bestKernel(), in, length, out);
+}
+
+DecodedPiece decodePieceInto(const unsigned char* in, std::size_t length, char* out, char* rest) {
+  return decodeText(bestKernel(), in, length, out, false, rest);
 }
 
 std::string decodeWith(Kernel kernel, std::string_view text) {

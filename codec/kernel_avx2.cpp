@@ -145,31 +145,67 @@ static_assert(
     }(),
     "the nibble tables must agree with the alphabet");
 
-// kCompact.shuffle[valid]: for two groups whose eight characters have the validity bits
-// `valid`, the byte indices that gather the bytes to keep from [b1 b2 b3 x b1 b2 b3 x]; the
-// k-th byte of a group is kept when its (k+1)-th character is a digit.
+// Tables that gather the bytes to keep of eight, picked by eight bits: shuffle[bits] holds the
+// indices of the kept bytes, in order, and count[bits] how many there are.
 struct CompactTable {
   std::uint64_t shuffle[256];
   std::uint8_t count[256];
 };
 
-constexpr CompactTable kCompact = [] {
+// `keeps(bits, source)`: whether byte `source` (0..7) is kept under `bits`.
+template <class Keeps>
+constexpr CompactTable compactTable(Keeps keeps) {
   CompactTable table{};
-  for (unsigned valid = 0; valid < 256; ++valid) {
+  for (unsigned bits = 0; bits < 256; ++bits) {
     // Unused indices have the top bit set (which zeroes a byte) and stay so with 8 added.
     std::uint64_t shuffle = 0x8080808080808080;
     unsigned count = 0;
     for (unsigned source = 0; source < 8; ++source) {
-      if (source % 4 == 3 || !(valid >> (source + 1) & 1)) continue;
+      if (!keeps(bits, source)) continue;
       shuffle &= ~(std::uint64_t{0xFF} << 8 * count);
       shuffle |= std::uint64_t{source} << 8 * count;
       ++count;
     }
-    table.shuffle[valid] = shuffle;
-    table.count[valid] = static_cast<std::uint8_t>(count);
+    table.shuffle[bits] = shuffle;
+    table.count[bits] = static_cast<std::uint8_t>(count);
   }
   return table;
-}();
+}
+
+// For two groups whose eight characters have the validity bits `valid`, the bytes to keep of
+// [b1 b2 b3 x b1 b2 b3 x]: the k-th byte of a group is kept when its (k+1)-th character is a
+// digit.
+constexpr CompactTable kCompact = compactTable(
+    [](unsigned valid, unsigned source) { return source % 4 != 3 && (valid >> (source + 1) & 1); });
+
+// The bytes whose bit is set.
+constexpr CompactTable kKeepSet =
+    compactTable([](unsigned keep, unsigned source) { return (keep >> source & 1) != 0; });
+
+// Stores, one after another from dst, the bytes that `table` keeps of each 8-byte quarter of
+// `bytes` under the quarter's eight bits of `bits`; writes within the 32 bytes at dst and
+// returns how many of them it kept.
+std::size_t storeKept(__m256i bytes, const CompactTable& table, unsigned bits, char* dst) {
+  const unsigned b0 = bits & 0xFF, b1 = bits >> 8 & 0xFF, b2 = bits >> 16 & 0xFF, b3 = bits >> 24;
+  constexpr std::uint64_t kNextHalf = 0x0808080808080808;
+  const __m256i shuffle = _mm256_setr_epi64x(
+      static_cast<long long>(table.shuffle[b0]), static_cast<long long>(table.shuffle[b1] + kNextHalf),
+      static_cast<long long>(table.shuffle[b2]), static_cast<long long>(table.shuffle[b3] + kNextHalf));
+  const __m256i kept = _mm256_shuffle_epi8(bytes, shuffle);
+  const __m128i low = _mm256_castsi256_si128(kept);
+  const __m128i high = _mm256_extracti128_si256(kept, 1);
+
+  char* out = dst;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+  out += table.count[b0];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(low, low));
+  out += table.count[b1];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
+  out += table.count[b2];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(high, high));
+  out += table.count[b3];
+  return static_cast<std::size_t>(out - dst);
+}
 
 struct Digits {
   __m256i values;  // the digit of each character; garbage where it is not in the alphabet
@@ -211,25 +247,14 @@ std::size_t storeGroupsExactly(__m256i digits, unsigned valid, char* dst) {
   const __m256i bytes =
       _mm256_blendv_epi8(firstThird, _mm256_slli_epi16(middle, 6), _mm256_set1_epi32(0x0000FF00));
 
-  const unsigned v0 = valid & 0xFF, v1 = valid >> 8 & 0xFF, v2 = valid >> 16 & 0xFF, v3 = valid >> 24;
-  constexpr std::uint64_t kNextHalf = 0x0808080808080808;
-  const __m256i shuffle = _mm256_setr_epi64x(
-      static_cast<long long>(kCompact.shuffle[v0]), static_cast<long long>(kCompact.shuffle[v1] + kNextHalf),
-      static_cast<long long>(kCompact.shuffle[v2]), static_cast<long long>(kCompact.shuffle[v3] + kNextHalf));
-  const __m256i kept = _mm256_shuffle_epi8(bytes, shuffle);
-  const __m128i low = _mm256_castsi256_si128(kept);
-  const __m128i high = _mm256_extracti128_si256(kept, 1);
+  return storeKept(bytes, kCompact, valid, dst);
+}
 
-  char* out = dst;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
-  out += kCompact.count[v0];
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(low, low));
-  out += kCompact.count[v1];
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
-  out += kCompact.count[v2];
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(high, high));
-  out += kCompact.count[v3];
-  return static_cast<std::size_t>(out - dst);
+// 0xFF where a character is whitespace: space, or a code from tab to carriage return.
+__m256i whitespaceIn(__m256i chars) {
+  const __m256i fromTab = _mm256_sub_epi8(chars, _mm256_set1_epi8('\t'));
+  return _mm256_or_si256(_mm256_cmpeq_epi8(chars, _mm256_set1_epi8(' ')),
+                         _mm256_cmpeq_epi8(_mm256_min_epu8(fromTab, _mm256_set1_epi8('\r' - '\t')), fromTab));
 }
 
 }  // namespace
@@ -280,21 +305,35 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
   return done;
 }
 
-Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out) {
+Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out, std::size_t room) {
   Progress done;
   // A step reads 32 characters and writes at most 32 bytes, so it runs only while that much
-  // room is left of the 3 * ceil(length / 4) the caller provides.
-  const std::size_t room = (length + 3) / 4 * 3;
+  // room is left.
   for (; done.read + 32 <= length && done.written + 32 <= room; done.read += 32) {
-    const Digits digits = lookUp(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read)));
+    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
+    const Digits digits = lookUp(chars);
     const auto valid = static_cast<unsigned>(_mm256_movemask_epi8(digits.valid));
     if (valid == 0xFFFFFFFF) {
       storeWholeGroups(digits.values, out + done.written);
       done.written += 24;
+    } else if (_mm256_movemask_epi8(whitespaceIn(chars)) != 0) {
+      break;
     } else {
       const __m256i exact = _mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, digits.valid);
       done.written += storeGroupsExactly(exact, valid, out + done.written);
     }
+  }
+  return done;
+}
+
+Progress dropWhitespaceBlocksAvx2(const unsigned char* in, std::size_t length, unsigned char* out) {
+  Progress done;
+  // A step writes within the 32 bytes at `written`, which never passes `read`, so it stays
+  // within the `length` bytes of `out`.
+  for (; done.read + 32 <= length; done.read += 32) {
+    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
+    const auto keep = ~static_cast<unsigned>(_mm256_movemask_epi8(whitespaceIn(chars)));
+    done.written += storeKept(chars, kKeepSet, keep, reinterpret_cast<char*>(out + done.written));
   }
   return done;
 }

@@ -72,6 +72,13 @@ __m512i load(const ByteTable& table, std::size_t half = 0) {
 // 16 of the lane, 32 more for the second lane of each 64-bit word.
 constexpr long long kDigitBitOffsets = 0x3036242A1016040A;
 
+// Whitespace among 64 characters: space, or a code from tab to carriage return.
+__mmask64 whitespaceIn(__m512i chars) {
+  return _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8(' ')) |
+         _mm512_cmple_epu8_mask(_mm512_sub_epi8(chars, _mm512_set1_epi8('\t')),
+                                _mm512_set1_epi8('\r' - '\t'));
+}
+
 }  // namespace
 
 Progress encodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, char* out) {
@@ -120,7 +127,7 @@ Progress encodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
   return done;
 }
 
-Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, char* out) {
+Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, char* out, std::size_t room) {
   const __m512i digitsLow = load(kDigitTable, 0);
   const __m512i digitsHigh = load(kDigitTable, 1);
   const __m512i pack = load(kPackGroups);
@@ -129,8 +136,7 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
   const __m512i shiftFirst = _mm512_set1_epi32(4);    // (d1*64+d2) >> 4, d3*64+d4 as it is
   Progress done;
   // A step reads 64 characters and writes 64 bytes (at most 48 of them the result), so it runs
-  // only while that much room is left of the 3 * ceil(length / 4) the caller provides.
-  const std::size_t room = (length + 3) / 4 * 3;
+  // only while that much room is left.
   for (; done.read + 64 <= length && done.written + 64 <= room; done.read += 64) {
     const __m512i chars = _mm512_loadu_si512(in + done.read);
     // The table covers codes 0..127; a code of 128 or more, or a table entry of -1, sets the
@@ -145,6 +151,7 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
       done.written += 48;
       continue;
     }
+    if (whitespaceIn(chars) != 0) break;
     // Digits that may be -1, by the exact rules: each byte is the low eight bits of
     // floor((earlier * 64 + later) / 2^s), kept only when its later digit is not -1.
     digits = _mm512_mask_mov_epi8(digits, invalid, _mm512_set1_epi8(-1));
@@ -155,6 +162,19 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
     // Bit 3g+k of `kept` is the validity of character 4g+k+1: the later digit of byte k.
     const __mmask64 kept = _pext_u64(~invalid, 0xEEEEEEEEEEEEEEEE);
     _mm512_storeu_si512(dst, _mm512_maskz_compress_epi8(kept, bytes));
+    done.written += static_cast<std::size_t>(_mm_popcnt_u64(kept));
+  }
+  return done;
+}
+
+Progress dropWhitespaceBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, unsigned char* out) {
+  Progress done;
+  // A step stores 64 bytes at `written`, which never passes `read`, so it stays within the
+  // `length` bytes of `out`.
+  for (; done.read + 64 <= length; done.read += 64) {
+    const __m512i chars = _mm512_loadu_si512(in + done.read);
+    const __mmask64 kept = ~whitespaceIn(chars);
+    _mm512_storeu_si512(out + done.written, _mm512_maskz_compress_epi8(kept, chars));
     done.written += static_cast<std::size_t>(_mm_popcnt_u64(kept));
   }
   return done;

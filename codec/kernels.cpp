@@ -24,19 +24,25 @@ bool cpuRuns(Kernel kernel) {
 }
 
 using BlockLoop = Progress (*)(const unsigned char* in, std::size_t length, char* out);
+using DecodeLoop = Progress (*)(const unsigned char* in, std::size_t length, char* out, std::size_t room);
+using DropLoop = Progress (*)(const unsigned char* in, std::size_t length, unsigned char* out);
 
 Progress convertNothing(const unsigned char*, std::size_t, char*) { return {}; }
+Progress decodeNothing(const unsigned char*, std::size_t, char*, std::size_t) { return {}; }
+Progress dropNothing(const unsigned char*, std::size_t, unsigned char*) { return {}; }
 
 struct BlockLoops {
   BlockLoop encode = convertNothing;
-  BlockLoop decode = convertNothing;
+  DecodeLoop decode = decodeNothing;
+  DropLoop dropWhitespace = dropNothing;
 };
 
 BlockLoops blockLoopsOf(Kernel kernel) {
   switch (kernel) {
 #if defined(B64ED_CODEC_X86_KERNELS)
-    case Kernel::Avx2: return {encodeBlocksAvx2, decodeBlocksAvx2};
-    case Kernel::Avx512Vbmi: return {encodeBlocksAvx512Vbmi, decodeBlocksAvx512Vbmi};
+    case Kernel::Avx2: return {encodeBlocksAvx2, decodeBlocksAvx2, dropWhitespaceBlocksAvx2};
+    case Kernel::Avx512Vbmi:
+      return {encodeBlocksAvx512Vbmi, decodeBlocksAvx512Vbmi, dropWhitespaceBlocksAvx512Vbmi};
 #endif
     default: return {};  // the scalar loops do all the work
   }
@@ -86,8 +92,14 @@ Progress encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t length
   return blockLoopsOf(kernel).encode(in, length, out);
 }
 
-Progress decodeBlocks(Kernel kernel, const unsigned char* in, std::size_t length, char* out) {
-  return blockLoopsOf(kernel).decode(in, length, out);
+Progress decodeBlocks(Kernel kernel, const unsigned char* in, std::size_t length, char* out,
+                      std::size_t room) {
+  return blockLoopsOf(kernel).decode(in, length, out, room);
+}
+
+Progress dropWhitespaceBlocks(Kernel kernel, const unsigned char* in, std::size_t length,
+                              unsigned char* out) {
+  return blockLoopsOf(kernel).dropWhitespace(in, length, out);
 }
 
 }  // namespace codec

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core   # the window; Qt needs a font to draw
+  qt6-base-private-dev                                       # tests switch accessibility on
   libgtest-dev libgmock-dev libbenchmark-dev time            # tests and benchmarks
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14    # fuzz targets, CI checks
   xvfb xauth x11-utils openbox xdotool imagemagick           # scripts/screenshot.sh

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "cli/chunk_converter.h"
+#include "cli/output_file.h"
 #include "codec/base64.h"
 #include "codepage/code_page.h"
 #include "test_data.h"
@@ -77,6 +79,37 @@ std::vector<SizeCase> sizeCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundBuffers, MatchesTheLibrary, testing::ValuesIn(sizeCases()), caseName);
+
+// Decoding leaves out whitespace before it groups, so a buffer may end inside a group and
+// the converter carries its characters over. Buffers of one to seven groups, filled by
+// pieces of random sizes, put the cuts everywhere in texts full of whitespace; the result is
+// the library's for the whole text.
+TEST(DecodeAcrossBuffers, EqualsTheLibraryWhereverTheInputIsCut) {
+  std::vector<std::string> texts = {
+      "Zm9v\r\nZm9v", "Zm8=\nZm8=",    " Zm9v",     "Z m 9 v Y g", "Zm9vYmFy\r\nZm9vYg==\r\n",
+      "*m9v\n=v\tZg", "\n \n \n \nZg", "Zm=v\v\f\r"};
+  for (unsigned seed = 1; seed <= 3; ++seed) texts.push_back(randomBase64Text(3000, seed));
+  std::mt19937 rng(11);
+  TempDir dir;
+  for (const std::size_t groups : {1, 2, 3, 7}) {
+    for (const std::string& text : texts) {
+      const std::string path = dir.file("out" + std::to_string(groups) + "-" + std::to_string(text.size()));
+      {
+        cli::OutputFile output(path);
+        cli::ChunkConverter converter(cli::Direction::Decode, false, output, groups);
+        for (std::size_t at = 0; at < text.size();) {
+          const std::size_t piece = std::min<std::size_t>(text.size() - at, 1 + rng() % 9);
+          converter.append(std::string_view(text).substr(at, piece));
+          at += piece;
+        }
+        converter.finish();
+        output.commit();
+      }
+      EXPECT_TRUE(sameBytes(readFile(path), codec::base64_decodeTest2(text)))
+          << groups << " groups per buffer, " << testing::PrintToString(text.substr(0, 40));
+    }
+  }
+}
 
 // With --text the results are those of the window: its text converted to the code page
 // and encoded, or decoded and shown as text.

@@ -85,10 +85,7 @@ TEST_P(ResultFromAFile, HasExactlyTheResultsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ResultFromAFile,
                          testing::Values(ReservedCase{{"encode"}, "foobar!", "Zm9vYmFyIQ"},
-                                         ReservedCase{{"decode"},
-                                                      "Zm9v\r\nZm9v====",
-                                                      "foo\xF6"
-                                                      "f\xF6"},
+                                         ReservedCase{{"decode"}, "Zm9v\r\nZm9v====", "foofoo"},
                                          ReservedCase{{"decode"}, "====", ""},
                                          ReservedCase{{"encode", "--text"}, "\u20AC\u20AC\u20AC", "gICA"},
                                          ReservedCase{{"decode", "--text"}, "gICA", "\u20AC\u20AC\u20AC"}));

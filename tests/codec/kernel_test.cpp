@@ -116,8 +116,9 @@ TEST_P(EveryKernel, DecodesAlphabetTextAtEveryLength) {
 }
 
 // Each of the 192 codes outside the alphabet, alone among alphabet characters, at every
-// position of three blocks and the tail after them.
-TEST_P(EveryKernel, KeepsThePositionOfEveryOtherCodeAtEveryPosition) {
+// position of three blocks and the tail after them: whitespace is left out, any other code
+// keeps its position.
+TEST_P(EveryKernel, DecodesEveryOtherCodeAtEveryPosition) {
   const std::string base = codec_test::randomText(rng_, kLongest + 4, 0);
   for (int code = 0; code < 256; ++code) {
     const char ch = static_cast<char>(code);
@@ -140,16 +141,62 @@ TEST_P(EveryKernel, DecodesMixedTextLikeTheOracle) {
   }
 }
 
-// Pasted Base64 with its line breaks, which shift the grouping of all that follows them.
-TEST_P(EveryKernel, DecodesLineBrokenBase64LikeTheOracle) {
-  const std::string encoded = oracle::encode(codec_test::randomBytes(rng_, 1500));
-  for (const std::string lineBreak : {"\n", "\r\n"}) {
-    for (const std::size_t lineLength : {64, 76}) {
+// Whitespace from a rare blank to more than the rest, among alphabet text and among other
+// codes; the long texts are gathered in several pieces, and their whitespace-free stretches
+// between them decoded in place.
+TEST_P(EveryKernel, LeavesOutWhitespaceLikeTheOracle) {
+  for (const int whitespacePercent : {1, 10, 50, 90}) {
+    for (const int othersPercent : {0, 10}) {
+      for (std::size_t length = 0; length <= kLongest; ++length) {
+        const std::string text = codec_test::withWhitespace(
+            rng_, codec_test::randomText(rng_, length, othersPercent), whitespacePercent);
+        ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text)) << testing::PrintToString(text);
+      }
+      for (const std::size_t length : {9000, 9001, 9002, 9003}) {
+        const std::string text = codec_test::withWhitespace(
+            rng_, codec_test::randomText(rng_, length, othersPercent), whitespacePercent / 10);
+        ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text)) << "length " << length;
+        ASSERT_EQ(codec::decodeWith(kernel(), text), oracle::decode(text)) << "length " << length;
+      }
+    }
+  }
+}
+
+// Whitespace that comes and goes: long stretches without it between whitespace-rich parts,
+// and a single blank or line break that shifts everything after it by one to three places.
+TEST_P(EveryKernel, DecodesLongStretchesAroundWhitespaceLikeTheOracle) {
+  const auto plain = [this](std::size_t length) { return codec_test::randomText(rng_, length, 0); };
+  const auto rich = [&](std::size_t length) { return codec_test::withWhitespace(rng_, plain(length), 30); };
+  const auto join = [](std::initializer_list<std::string> parts) {
+    std::string joined;
+    for (const std::string& part : parts) joined += part;
+    return joined;
+  };
+  const std::string texts[] = {join({" ", plain(9001)}), join({plain(5000), "\n", plain(5001), " x"}),
+                               join({"\r\n\t", plain(12000), "\n"}),
+                               join({rich(3000), plain(9002), rich(3000), plain(10003)})};
+  for (const std::string& text : texts)
+    ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text)) << "length " << text.size();
+}
+
+// Padded Base64 of random bytes laid out as e-mail (76 characters and CR LF), PEM files (64
+// and LF) and the base64 tool (76 and LF) lay it out decodes to those bytes.
+TEST_P(EveryKernel, DecodesLineBrokenBase64ToItsBytes) {
+  struct Layout {
+    std::size_t lineLength;
+    std::string lineBreak;
+  };
+  const Layout layouts[] = {{76, "\r\n"}, {64, "\n"}, {76, "\n"}};
+  for (const std::size_t size : {0, 1, 2, 56, 57, 58, 1500, 12000}) {
+    const std::string bytes = codec_test::randomBytes(rng_, size);
+    std::string padded = oracle::encode(bytes);
+    padded.resize((padded.size() + 3) / 4 * 4, '=');
+    for (const Layout& layout : layouts) {
       std::string text;
-      for (std::size_t i = 0; i < encoded.size(); i += lineLength)
-        text += encoded.substr(i, lineLength) + lineBreak;
-      ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text))
-          << testing::PrintToString(lineBreak) << " every " << lineLength;
+      for (std::size_t i = 0; i < padded.size(); i += layout.lineLength)
+        text += padded.substr(i, layout.lineLength) + layout.lineBreak;
+      ASSERT_EQ(decodeExactly(kernel(), text), bytes) << size << " bytes, lines of " << layout.lineLength;
+      ASSERT_EQ(codec::decodeWith(kernel(), text), bytes) << size << " bytes, lines of " << layout.lineLength;
     }
   }
 }

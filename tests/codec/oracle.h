@@ -47,7 +47,16 @@ inline std::string encode(std::string_view strIn) {
   return result;
 }
 
-inline std::string decode(std::string_view strIn) {
+// Space, tab, line feed, vertical tab, form feed and carriage return.
+inline bool isWhitespace(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// First leaves out the whitespace, then reads what remains in groups of four positions.
+inline std::string decode(std::string_view text) {
+  std::string strIn;
+  for (const char ch : text)
+    if (!isWhitespace(ch)) strIn += ch;
   const std::size_t L = strIn.size();
   std::string result;
   for (std::size_t i = 1; i <= L; i += 4) {

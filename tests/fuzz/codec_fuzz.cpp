@@ -1,6 +1,7 @@
 // Arbitrary bytes through both directions of the codec: every kernel must agree with the
-// plain oracle, encoding must round-trip, and output lengths must follow their formulas.
-// The first input byte picks the kernel among those this CPU runs; the rest is the text.
+// plain oracle, encoding must round-trip, output lengths must follow their formulas, and a
+// text decoded in two pieces must give the bytes of the whole. The first input byte picks
+// the kernel among those this CPU runs and where to cut; the rest is the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/into_buffer.h"
 #include "codec/kernels.h"
 #include "codec/oracle.h"
 
@@ -47,6 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string encoded = encodeExactly(kernel, input);
   check(encoded == oracle::encode(input));
   check(decodeExactly(kernel, encoded) == input);
-  check(decodeExactly(kernel, input) == oracle::decode(input));
+  const std::string decoded = decodeExactly(kernel, input);
+  check(decoded == oracle::decode(input));
+
+  // Cut where the kernel byte says, the two pieces decode to the same bytes as the whole.
+  const std::size_t cut = data[0] % (input.size() + 1);
+  std::vector<char> first(codec::decodedSizeBound(cut));
+  char rest[3];
+  const codec::DecodedPiece piece =
+      codec::decodePieceInto(reinterpret_cast<const unsigned char*>(input.data()), cut, first.data(), rest);
+  check(piece.restLength <= 3);
+  const std::string second = std::string(rest, piece.restLength) + std::string(input.substr(cut));
+  check(std::string(first.data(), piece.written) + decodeExactly(kernel, second) == decoded);
   return 0;
 }

@@ -1,11 +1,16 @@
 // The text box as a screen reader sees it: role, states, name, text, caret, selection,
 // geometry, edits, and the events announcing changes.
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/textbox/text_box.h"
@@ -17,58 +22,52 @@ Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
 
 namespace {
 
-// What an accessibility event said, kept after the event itself is gone.
-struct Heard {
-  QAccessible::Event type;
-  int position = -1;
-  QString text;
-};
-
-std::vector<Heard>& heard() {
-  static std::vector<Heard> events;
+// What the accessibility events said, one line each: the object's name, the event, and the
+// position and text it carries, e.g. "box TextInserted 0 a".
+QStringList& heard() {
+  static QStringList events;
   return events;
 }
 
 void listen(QAccessibleEvent* event) {
-  Heard h{event->type(), -1, QString()};
+  int position = -1;
+  QString text;
   switch (event->type()) {
     case QAccessible::TextInserted: {
       auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
-      h.position = e->changePosition();
-      h.text = e->textInserted();
+      position = e->changePosition();
+      text = e->textInserted();
       break;
     }
     case QAccessible::TextRemoved: {
       auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
-      h.position = e->changePosition();
-      h.text = e->textRemoved();
+      position = e->changePosition();
+      text = e->textRemoved();
       break;
     }
     case QAccessible::TextUpdated: {
       auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
-      h.position = e->changePosition();
-      h.text = e->textRemoved() + QLatin1Char('>') + e->textInserted();
+      position = e->changePosition();
+      text = e->textRemoved() + QLatin1Char('>') + e->textInserted();
       break;
     }
     case QAccessible::TextCaretMoved:
-      h.position = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+      position = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
       break;
     case QAccessible::TextSelectionChanged: {
       auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
-      h.position = e->selectionStart();
-      h.text = QString::number(e->selectionEnd());
+      position = e->selectionStart();
+      text = QString::number(e->selectionEnd());
       break;
     }
     default: break;
   }
-  heard().push_back(h);
-}
-
-bool wasHeard(QAccessible::Event type, int position, const QString& text = QString()) {
-  for (const Heard& h : heard()) {
-    if (h.type == type && h.position == position && (text.isNull() || h.text == text)) return true;
-  }
-  return false;
+  QString line = event->object() != nullptr ? event->object()->objectName() : QStringLiteral("-");
+  line +=
+      QLatin1Char(' ') + QLatin1String(QMetaEnum::fromType<QAccessible::Event>().valueToKey(event->type()));
+  if (position >= 0) line += QLatin1Char(' ') + QString::number(position);
+  if (!text.isEmpty()) line += QLatin1Char(' ') + text;
+  heard() << line;
 }
 
 }  // namespace
@@ -98,12 +97,19 @@ class TextBoxAccessibleTest : public QObject {
 
   std::unique_ptr<QWidget> window_;
   ui::TextBox* box_ = nullptr;
+  ui::TextBox* other_ = nullptr;
   QLabel* label_ = nullptr;
+  bool eventsDelivered_ = false;
 };
 
 void TextBoxAccessibleTest::initTestCase() {
+  // Events reach the handler only while the platform's accessibility bridge is active, which
+  // it is once an assistive tool attaches; the test activates it itself, as Qt's own
+  // accessibility tests do. A platform without a bridge cannot deliver events at all.
   QAccessible::installUpdateHandler(listen);
-  QAccessible::setActive(true);
+  QPlatformAccessibility* bridge = QGuiApplicationPrivate::platformIntegration()->accessibility();
+  if (bridge != nullptr) bridge->setActive(true);
+  eventsDelivered_ = QAccessible::isActive();
 }
 
 void TextBoxAccessibleTest::init() {
@@ -111,12 +117,17 @@ void TextBoxAccessibleTest::init() {
   auto* layout = new QVBoxLayout(window_.get());
   label_ = new QLabel(QStringLiteral("Decrypted:"));
   box_ = new ui::TextBox;
+  box_->setObjectName(QStringLiteral("box"));
+  other_ = new ui::TextBox;
+  other_->setObjectName(QStringLiteral("other"));
   label_->setBuddy(box_);
   layout->addWidget(label_);
   layout->addWidget(box_);
-  window_->resize(300, 200);
+  layout->addWidget(other_);
+  window_->resize(300, 300);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   heard().clear();
 }
 
@@ -235,26 +246,45 @@ void TextBoxAccessibleTest::editsEnterTheCodePage() {
 }
 
 void TextBoxAccessibleTest::changesAreAnnounced() {
-  // Qt delivers events only while an assistive tool is attached, which the offscreen
-  // platform never reports.
-  if (!QAccessible::isActive()) QSKIP("no assistive technology is active on this platform");
-  box_->setFocus();
-  QTest::keyClicks(box_, "ab");
-  QVERIFY(wasHeard(QAccessible::TextInserted, 0, QStringLiteral("a")));
-  QVERIFY(wasHeard(QAccessible::TextInserted, 1, QStringLiteral("b")));
-  QVERIFY(wasHeard(QAccessible::TextCaretMoved, 2));
-  QTest::keyClick(box_, Qt::Key_Backspace);
-  QVERIFY(wasHeard(QAccessible::TextRemoved, 1, QStringLiteral("b")));
+  if (!eventsDelivered_) {
+    QSKIP(qPrintable(QGuiApplication::platformName() + QStringLiteral(" has no accessibility bridge")));
+  }
+  // Each step as the user takes it, and exactly what a screen reader hears from it.
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QStringList heard;
+  };
+  const std::vector<Step> steps = {
+      {"type",
+       [&] { QTest::keyClicks(box_, "abc"); },
+       {"box TextInserted 0 a", "box TextCaretMoved 1", "box TextInserted 1 b", "box TextCaretMoved 2",
+        "box TextInserted 2 c", "box TextCaretMoved 3"}},
+      {"Backspace",
+       [&] { QTest::keyClick(box_, Qt::Key_Backspace); },
+       {"box TextRemoved 2 c", "box TextCaretMoved 2"}},
+      {"Left", [&] { QTest::keyClick(box_, Qt::Key_Left); }, {"box TextCaretMoved 1"}},
+      {"focus away", [&] { other_->setFocus(); }, {"other Focus"}},
+      {"focus back", [&] { box_->setFocus(); }, {"box Focus"}},
+      {"undo", [&] { box_->undo(); }, {"box TextInserted 2 c", "box TextCaretMoved 3"}},
+      {"select", [&] { box_->setSelection(0, 2); }, {"box TextSelectionChanged 0 2", "box TextCaretMoved 2"}},
+      {"type over the selection",
+       [&] { QTest::keyClicks(box_, "z"); },
+       {"box TextUpdated 0 ab>z", "box TextCaretMoved 1"}},
+      {"select by key",
+       [&] { QTest::keyClick(box_, Qt::Key_Right, Qt::ShiftModifier); },
+       {"box TextSelectionChanged 1 2", "box TextCaretMoved 2"}},
+      {"set the text", [&] { box_->setText("new"s); }, {"box TextUpdated 0 zc>new"}},
+  };
+  QVERIFY(box_->hasFocus());
   heard().clear();
-  box_->undo();
-  QVERIFY(wasHeard(QAccessible::TextInserted, 1, QStringLiteral("b")));
-  box_->setSelection(0, 2);
-  QVERIFY(wasHeard(QAccessible::TextSelectionChanged, 0, QStringLiteral("2")));
-  QTest::keyClicks(box_, "z");
-  QVERIFY(wasHeard(QAccessible::TextUpdated, 0, QStringLiteral("ab>z")));
-  heard().clear();
-  box_->setText("new"s);
-  QVERIFY(wasHeard(QAccessible::TextUpdated, 0, QStringLiteral("z>new")));
+  for (const Step& step : steps) {
+    step.act();
+    const QStringList got = std::exchange(heard(), {});
+    QVERIFY2(got == step.heard, qPrintable(QStringLiteral("%1: heard [%2], expected [%3]")
+                                               .arg(QLatin1String(step.what), got.join(QStringLiteral(", ")),
+                                                    step.heard.join(QStringLiteral(", ")))));
+  }
 }
 
 QTEST_MAIN(TextBoxAccessibleTest)

@@ -4,22 +4,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <new>
+#include <variant>
 
 #include "ui/textbox/glyph_table.h"
 #include "ui/textbox/qt_text.h"
@@ -29,16 +26,13 @@
 namespace ui {
 namespace {
 
-using textbox::EditKind;
+using textbox::Command;
+using textbox::Where;
+using Op = textbox::Command::Op;
 
 constexpr int kMargin = 4;
 constexpr int kAutoScrollMs = 50;
 constexpr std::size_t kAnnouncedSize = 1 << 20;
-#ifdef Q_OS_WIN
-constexpr std::string_view kLineBreak = "\r\n";
-#else
-constexpr std::string_view kLineBreak = "\n";
-#endif
 
 // Text a key press types: none for commands (Ctrl alone; Ctrl+Alt is AltGr on some
 // platforms) and none for control characters such as TAB, CR or ESC.
@@ -52,71 +46,72 @@ bool typesText(const QKeyEvent* e) {
                       [](char32_t ch) { return QChar::category(ch) == QChar::Other_Control; });
 }
 
-// The standard keys this box handles itself, so window shortcuts must not take them.
-constexpr QKeySequence::StandardKey kOwnKeys[] = {
-    QKeySequence::Undo,
-    QKeySequence::Redo,
-    QKeySequence::Cut,
-    QKeySequence::Copy,
-    QKeySequence::Paste,
-    QKeySequence::Delete,
-    QKeySequence::SelectAll,
-    QKeySequence::DeleteStartOfWord,
-    QKeySequence::DeleteEndOfWord,
-    QKeySequence::DeleteEndOfLine,
-    QKeySequence::InsertParagraphSeparator,
-    QKeySequence::InsertLineSeparator,
-    QKeySequence::MoveToNextChar,
-    QKeySequence::MoveToPreviousChar,
-    QKeySequence::MoveToNextWord,
-    QKeySequence::MoveToPreviousWord,
-    QKeySequence::MoveToNextLine,
-    QKeySequence::MoveToPreviousLine,
-    QKeySequence::MoveToNextPage,
-    QKeySequence::MoveToPreviousPage,
-    QKeySequence::MoveToStartOfLine,
-    QKeySequence::MoveToEndOfLine,
-    QKeySequence::MoveToStartOfBlock,
-    QKeySequence::MoveToEndOfBlock,
-    QKeySequence::MoveToStartOfDocument,
-    QKeySequence::MoveToEndOfDocument,
-    QKeySequence::SelectNextChar,
-    QKeySequence::SelectPreviousChar,
-    QKeySequence::SelectNextWord,
-    QKeySequence::SelectPreviousWord,
-    QKeySequence::SelectNextLine,
-    QKeySequence::SelectPreviousLine,
-    QKeySequence::SelectNextPage,
-    QKeySequence::SelectPreviousPage,
-    QKeySequence::SelectStartOfLine,
-    QKeySequence::SelectEndOfLine,
-    QKeySequence::SelectStartOfBlock,
-    QKeySequence::SelectEndOfBlock,
-    QKeySequence::SelectStartOfDocument,
-    QKeySequence::SelectEndOfDocument,
+// What a key does: a command of the control, or a transfer through the clipboard.
+enum class Transfer { Copy, Cut, Paste };
+using Action = std::variant<Command, Transfer>;
+
+// Every key the box handles itself, so window shortcuts must not take them either: the
+// platform's standard keys for each action, and a few keys of the box's own. The first row
+// that matches wins.
+struct KeyBinding {
+  QKeySequence::StandardKey key;
+  Action action;
+  QKeyCombination alsoKey = Qt::Key_unknown;
 };
 
-// The primary selection, converted only when another program asks for it, so that selecting
-// in a huge text costs nothing until then; empty once the box or its text changed.
-class PrimarySelection : public QMimeData {
- public:
-  PrimarySelection(const TextBox* box, std::pair<std::size_t, std::size_t> range)
-      : box_(box), range_(range), generation_(box->generation()) {}
-  QStringList formats() const override { return {kPlain}; }
-  bool hasFormat(const QString& format) const override { return format == kPlain; }
-
- protected:
-  QVariant retrieveData(const QString& format, QMetaType) const override {
-    if (format != kPlain || box_.isNull() || box_->generation() != generation_) return {};
-    return toQString(std::string_view(box_->text()).substr(range_.first, range_.second - range_.first));
-  }
-
- private:
-  inline static const QString kPlain = QStringLiteral("text/plain");
-  QPointer<const TextBox> box_;
-  std::pair<std::size_t, std::size_t> range_;
-  std::uint64_t generation_;
+constexpr KeyBinding kKeys[] = {
+    {QKeySequence::SelectAll, Command{Op::SelectAll}},
+    {QKeySequence::Copy, Transfer::Copy},
+    {QKeySequence::Cut, Transfer::Cut},
+    {QKeySequence::Paste, Transfer::Paste},
+    {QKeySequence::Undo, Command{Op::Undo}},
+    // Ctrl+Y redoes wherever Ctrl+Shift+Z does, as in the edit boxes of other desktops.
+    {QKeySequence::Redo, Command{Op::Redo}, Qt::CTRL | Qt::Key_Y},
+    {QKeySequence::Delete, Command{Op::Erase, Where::NextChar}},
+    {QKeySequence::DeleteStartOfWord, Command{Op::Erase, Where::PreviousWord}},
+    {QKeySequence::DeleteEndOfWord, Command{Op::Erase, Where::NextWord}},
+    {QKeySequence::DeleteEndOfLine, Command{Op::Erase, Where::RowEnd}},
+    {QKeySequence::InsertParagraphSeparator, Command{Op::InsertLineBreak}},
+    {QKeySequence::InsertLineSeparator, Command{Op::InsertLineBreak}},
+    {QKeySequence::MoveToNextChar, Command{Op::Move, Where::NextChar}},
+    {QKeySequence::MoveToPreviousChar, Command{Op::Move, Where::PreviousChar}},
+    {QKeySequence::SelectNextChar, Command{Op::Select, Where::NextChar}},
+    {QKeySequence::SelectPreviousChar, Command{Op::Select, Where::PreviousChar}},
+    {QKeySequence::MoveToNextWord, Command{Op::Move, Where::NextWord}},
+    {QKeySequence::MoveToPreviousWord, Command{Op::Move, Where::PreviousWord}},
+    {QKeySequence::MoveToStartOfLine, Command{Op::Move, Where::RowStart}},
+    {QKeySequence::MoveToEndOfLine, Command{Op::Move, Where::RowEnd}},
+    {QKeySequence::MoveToStartOfBlock, Command{Op::Move, Where::LineStart}},
+    {QKeySequence::MoveToEndOfBlock, Command{Op::Move, Where::LineEnd}},
+    {QKeySequence::MoveToStartOfDocument, Command{Op::Move, Where::DocumentStart}},
+    {QKeySequence::MoveToEndOfDocument, Command{Op::Move, Where::DocumentEnd}},
+    {QKeySequence::MoveToNextLine, Command{Op::Move, Where::NextRow}},
+    {QKeySequence::MoveToPreviousLine, Command{Op::Move, Where::PreviousRow}},
+    {QKeySequence::MoveToNextPage, Command{Op::Move, Where::NextPage}},
+    {QKeySequence::MoveToPreviousPage, Command{Op::Move, Where::PreviousPage}},
+    {QKeySequence::SelectNextWord, Command{Op::Select, Where::NextWord}},
+    {QKeySequence::SelectPreviousWord, Command{Op::Select, Where::PreviousWord}},
+    {QKeySequence::SelectStartOfLine, Command{Op::Select, Where::RowStart}},
+    {QKeySequence::SelectEndOfLine, Command{Op::Select, Where::RowEnd}},
+    {QKeySequence::SelectStartOfBlock, Command{Op::Select, Where::LineStart}},
+    {QKeySequence::SelectEndOfBlock, Command{Op::Select, Where::LineEnd}},
+    {QKeySequence::SelectStartOfDocument, Command{Op::Select, Where::DocumentStart}},
+    {QKeySequence::SelectEndOfDocument, Command{Op::Select, Where::DocumentEnd}},
+    {QKeySequence::SelectNextLine, Command{Op::Select, Where::NextRow}},
+    {QKeySequence::SelectPreviousLine, Command{Op::Select, Where::PreviousRow}},
+    {QKeySequence::SelectNextPage, Command{Op::Select, Where::NextPage}},
+    {QKeySequence::SelectPreviousPage, Command{Op::Select, Where::PreviousPage}},
 };
+
+const KeyBinding* bindingOf(const QKeyEvent* e) {
+  // As QKeyEvent::matches() compares: keypad and group switch make no difference.
+  const QKeyCombination pressed(e->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier),
+                                static_cast<Qt::Key>(e->key()));
+  const auto* it = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyBinding& b) {
+    return e->matches(b.key) || (b.alsoKey.key() != Qt::Key_unknown && pressed == b.alsoKey);
+  });
+  return it != std::end(kKeys) ? it : nullptr;
+}
 
 bool isBackspace(const QKeyEvent* e) {
   return e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
@@ -143,9 +138,8 @@ TextBox::~TextBox() = default;
 
 void TextBox::setText(std::string bytes) {
   // Screen readers hear the old and new text of a replacement, unless they are huge.
-  const bool announce = QAccessible::isActive();
-  const bool announceTexts = announce && text().size() <= kAnnouncedSize && bytes.size() <= kAnnouncedSize;
-  const QString oldText = announceTexts ? plainText() : QString();
+  control_.setKeepsRemovedText(announcing() && text().size() <= kAnnouncedSize &&
+                               bytes.size() <= kAnnouncedSize);
   QScrollBar* bar = verticalScrollBar();
   const int oldMaximum = bar->maximum();
   // A text that cannot fit gets the scroll bar before it is wrapped, so it is wrapped once.
@@ -153,8 +147,9 @@ void TextBox::setText(std::string bytes) {
     const QScopedValueRollback defer(deferWrap_, true);
     bar->setRange(0, 1);
   }
+  textbox::ChangeSet changes;
   try {
-    model_.setText(std::move(bytes), glyphs_->metrics(wrapWidth()));
+    changes = control_.setText(std::move(bytes), glyphs_->metrics(wrapWidth()));
   } catch (...) {
     if (bar->maximum() != oldMaximum) {
       const QScopedValueRollback defer(deferWrap_, true);
@@ -162,190 +157,77 @@ void TextBox::setText(std::string bytes) {
     }
     throw;
   }
-  ++generation_;
-  const bool hadSelection = hasSelectedText();
-  caret_ = anchor_ = 0;
-  caretAtRowEnd_ = false;
-  goalX_ = -1;
-  updateScrollBar();
-  bar->setValue(0);
-  viewport()->update();
-  if (announce) {
-    QAccessibleTextUpdateEvent ev(this, 0, oldText, announceTexts ? plainText() : QString());
-    QAccessible::updateAccessibility(&ev);
-  }
-  emit textChanged();
-  emit cursorPositionChanged();
-  if (hadSelection) emit selectionChanged();
+  apply(changes);
 }
 
 QString TextBox::plainText() const { return toQString(text()); }
 
 void TextBox::setPlainText(const QString& text) { setText(fromQString(text)); }
 
-std::pair<std::size_t, std::size_t> TextBox::selection() const { return std::minmax(anchor_, caret_); }
-
 std::string TextBox::selectedText() const {
   const auto [b, e] = selection();
   return text().substr(b, e - b);
 }
 
-void TextBox::select(std::size_t anchor, std::size_t caret, bool atRowEnd) {
-  const std::string& t = text();
-  anchor = textbox::snapBack(t, std::min(anchor, t.size()));
-  caret = textbox::snapBack(t, std::min(caret, t.size()));
-  const auto oldSelection = selection();
-  const bool hadSelection = hasSelectedText();
-  const std::size_t oldCaret = caret_;
-  anchor_ = anchor;
-  caret_ = caret;
-  caretAtRowEnd_ = atRowEnd;
-  model_.closeUndoStep();
-  ensureCaretVisible();
-  restartBlink();
-  if (oldSelection != selection() && (hadSelection || hasSelectedText())) {
-    viewport()->update();
-    if (QAccessible::isActive()) {
-      QAccessibleTextSelectionEvent ev(this, static_cast<int>(selection().first),
-                                       static_cast<int>(selection().second));
-      ev.setCursorPosition(static_cast<int>(caret_));
-      QAccessible::updateAccessibility(&ev);
-    }
-    emit selectionChanged();
-  }
-  if (oldCaret != caret_) {
-    if (QAccessible::isActive()) {
-      QAccessibleTextCursorEvent ev(this, static_cast<int>(caret_));
-      QAccessible::updateAccessibility(&ev);
-    }
-    emit cursorPositionChanged();
-  }
-}
-
 void TextBox::setCursorPosition(std::size_t pos, bool keepAnchor) { moveCaret(pos, keepAnchor); }
 
-void TextBox::setSelection(std::size_t anchor, std::size_t caret) { select(anchor, caret, false); }
+void TextBox::setSelection(std::size_t anchor, std::size_t caret) {
+  run([&](textbox::TextBoxControl& c) { return c.select(anchor, caret); });
+}
 
 void TextBox::moveCaret(std::size_t pos, bool keepAnchor, bool atRowEnd) {
-  select(keepAnchor ? anchor_ : pos, pos, atRowEnd);
+  run([&](textbox::TextBoxControl& c) { return c.moveTo(pos, keepAnchor, atRowEnd); });
   if (keepAnchor) setPrimarySelection();
 }
 
 void TextBox::selectAll() { setSelection(0, text().size()); }
 
 // ---------------------------------------------------------------------------------------------
+// Following the control
+
+bool TextBox::announcing() { return QAccessible::isActive(); }
+
+void TextBox::apply(const textbox::ChangeSet& changes) {
+  QScrollBar* bar = verticalScrollBar();
+  if (changes.textChanged()) {
+    updateScrollBar();
+    if (changes.replaced) bar->setValue(0);
+  }
+  if (changes.textChanged() || changes.selectionChanged) viewport()->update();
+  if (changes.scrollRows != 0) bar->setValue(bar->value() + static_cast<int>(changes.scrollRows));
+  if (changes.caretPlaced) {
+    ensureCaretVisible();
+    restartBlink();
+  }
+  announceChanges(this, changes);
+  if (changes.textChanged()) emit textChanged();
+  if (changes.selectionChanged) emit selectionChanged();
+  if (changes.caretMoved) emit cursorPositionChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Editing
 
-bool TextBox::edit(std::size_t pos, std::size_t n, std::string_view bytes, EditKind kind) {
-  try {
-    const QString removed =
-        QAccessible::isActive() && n > 0 ? toQString(std::string_view(text()).substr(pos, n)) : QString();
-    const textbox::Change c = model_.replace(pos, n, bytes, kind);
-    caret_ = anchor_ = textbox::snapBack(text(), c.pos + c.inserted);
-    changed(c, removed);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;  // too large to hold: the box stays as it was
-  }
-}
-
-void TextBox::changed(const textbox::Change& c, const QString& removedText) {
-  ++generation_;
-  caretAtRowEnd_ = false;
-  goalX_ = -1;
-  updateScrollBar();
-  viewport()->update();
-  ensureCaretVisible();
-  restartBlink();
-  if (QAccessible::isActive()) {
-    const int pos = static_cast<int>(c.pos);
-    const QString inserted = toQString(std::string_view(text()).substr(c.pos, c.inserted));
-    if (c.removed > 0 && c.inserted > 0) {
-      QAccessibleTextUpdateEvent ev(this, pos, removedText, inserted);
-      QAccessible::updateAccessibility(&ev);
-    } else if (c.removed > 0) {
-      QAccessibleTextRemoveEvent ev(this, pos, removedText);
-      QAccessible::updateAccessibility(&ev);
-    } else if (c.inserted > 0) {
-      QAccessibleTextInsertEvent ev(this, pos, inserted);
-      QAccessible::updateAccessibility(&ev);
-    }
-    QAccessibleTextCursorEvent cursor(this, static_cast<int>(caret_));
-    QAccessible::updateAccessibility(&cursor);
-  }
-  emit textChanged();
-  emit cursorPositionChanged();
-}
-
 bool TextBox::replaceRange(std::size_t pos, std::size_t n, std::string_view bytes) {
-  const std::size_t size = text().size();
-  pos = std::min(pos, size);
-  return edit(pos, std::min(n, size - pos), bytes, EditKind::Other);
+  return run([&](textbox::TextBoxControl& c) { return c.replace(pos, n, bytes); });
 }
 
 void TextBox::insert(std::string_view bytes) {
-  const auto [b, e] = selection();
-  edit(b, e - b, bytes, EditKind::Other);
-}
-
-void TextBox::eraseOrDelete(std::size_t from, std::size_t to) {
-  if (hasSelectedText()) {
-    deleteSelection();
-  } else if (from < to) {
-    edit(from, to - from, {}, EditKind::Erasing);
-  }
+  run([&](textbox::TextBoxControl& c) { return c.insert(bytes); });
 }
 
 void TextBox::deleteSelection() {
-  if (hasSelectedText()) insert({});
+  run([](textbox::TextBoxControl& c) { return c.deleteSelection(); });
 }
 
 void TextBox::clear() { setText({}); }
 
-void TextBox::undo() { stepHistory(&textbox::TextModel::undo, &textbox::TextModel::nextUndo); }
-
-void TextBox::redo() { stepHistory(&textbox::TextModel::redo, &textbox::TextModel::nextRedo); }
-
-void TextBox::stepHistory(HistoryStep step, HistoryPeek peek) {
-  try {
-    const auto next = (model_.*peek)();
-    if (!next) return;
-    const QString removed = QAccessible::isActive()
-                                ? toQString(std::string_view(text()).substr(next->pos, next->removed))
-                                : QString();
-    if (const auto c = (model_.*step)()) {
-      caret_ = anchor_ = textbox::snapBack(text(), c->pos + c->inserted);
-      changed(*c, removed);
-    }
-  } catch (const std::bad_alloc&) {
-  }
+void TextBox::undo() {
+  run([](textbox::TextBoxControl& c) { return c.undo(); });
 }
 
-void TextBox::copy() const {
-  if (!hasSelectedText()) return;
-  const auto [b, e] = selection();
-  QGuiApplication::clipboard()->setText(toQString(std::string_view(text()).substr(b, e - b)));
-}
-
-void TextBox::cut() {
-  copy();
-  deleteSelection();
-}
-
-void TextBox::paste() { insertFromMime(QGuiApplication::clipboard()->mimeData()); }
-
-void TextBox::insertFromMime(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasText()) return;
-  try {
-    insert(fromQString(mime->text()));
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-void TextBox::setPrimarySelection() const {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard->supportsSelection() || !hasSelectedText()) return;
-  clipboard->setMimeData(new PrimarySelection(this, selection()), QClipboard::Selection);
+void TextBox::redo() {
+  run([](textbox::TextBoxControl& c) { return c.redo(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,23 +247,23 @@ float TextBox::wrapWidth() const {
 void TextBox::rewrap() {
   if (deferWrap_ || !glyphs_) return;
   const textbox::WrapMetrics m = glyphs_->metrics(wrapWidth());
-  const textbox::WrapMetrics& old = model_.metrics();
+  const textbox::WrapMetrics& old = control_.metrics();
   if (m.width == old.width && m.tabStop == old.tabStop && m.advance == old.advance) return;
-  const std::size_t topOffset = model_.rows().rowStart(topRow());
+  const std::size_t topOffset = control_.rows().rowStart(topRow());
   try {
-    model_.setMetrics(m);
+    control_.setMetrics(m);
   } catch (const std::bad_alloc&) {
     return;  // keep the old rows; they are still a valid, if too wide, layout
   }
   updateScrollBar();
-  verticalScrollBar()->setValue(static_cast<int>(model_.rows().rowOf(topOffset)));
+  verticalScrollBar()->setValue(static_cast<int>(control_.rows().rowOf(topOffset)));
   viewport()->update();
 }
 
 std::size_t TextBox::fitsWithoutScrollBar() const {
   // Every row holds at most two characters (one of them a TAB) per narrowest advance, plus a
   // CR LF, so a longer text surely needs more rows than are visible.
-  const textbox::WrapMetrics& m = model_.metrics();
+  const textbox::WrapMetrics& m = control_.metrics();
   float narrowest = m.tabStop;
   for (const float a : m.advance) {
     if (a > 0) narrowest = std::min(narrowest, a);
@@ -392,7 +274,7 @@ std::size_t TextBox::fitsWithoutScrollBar() const {
 
 void TextBox::updateScrollBar() {
   QScrollBar* bar = verticalScrollBar();
-  const std::size_t rows = model_.rows().rowCount();
+  const std::size_t rows = control_.rows().rowCount();
   const std::size_t visible = visibleRows();
   bar->setPageStep(static_cast<int>(visible));
   bar->setRange(0, static_cast<int>(rows > visible ? rows - visible : 0));
@@ -400,7 +282,7 @@ void TextBox::updateScrollBar() {
 
 std::size_t TextBox::topRow() const {
   return std::min(static_cast<std::size_t>(std::max(0, verticalScrollBar()->value())),
-                  model_.rows().rowCount() - 1);
+                  control_.rows().rowCount() - 1);
 }
 
 std::size_t TextBox::visibleRows() const {
@@ -416,88 +298,39 @@ std::size_t TextBox::rowAtY(int y) const {
   const int h = glyphs_->rowHeight();
   const int offset = y - kMargin;
   const qint64 row = static_cast<qint64>(topRow()) + (offset >= 0 ? offset / h : -((h - 1 - offset) / h));
-  const auto last = static_cast<qint64>(model_.rows().rowCount()) - 1;
+  const auto last = static_cast<qint64>(control_.rows().rowCount()) - 1;
   return static_cast<std::size_t>(std::clamp<qint64>(row, 0, last));
 }
 
-bool TextBox::endsSoftly(std::size_t row) const {
-  const auto& rows = model_.rows();
-  return row + 1 < rows.rowCount() && text()[rows.rowStart(row + 1) - 1] != '\n';
-}
-
-std::size_t TextBox::rowContentEnd(std::size_t row) const {
-  const auto& rows = model_.rows();
-  const std::string& t = text();
-  const std::size_t start = rows.rowStart(row);
-  std::size_t end = rows.rowEnd(row);
-  if (end > start && t[end - 1] == '\n') {
-    --end;
-    if (end > start && t[end - 1] == '\r') --end;
-  }
-  return end;
-}
-
-std::size_t TextBox::caretRow() const {
-  const auto& rows = model_.rows();
-  const std::size_t row = rows.rowOf(caret_);
-  if (caretAtRowEnd_ && row > 0 && rows.rowStart(row) == caret_ && endsSoftly(row - 1)) {
-    return row - 1;
-  }
-  return row;
-}
-
-float TextBox::xOf(std::size_t row, std::size_t offset) const {
-  const std::string& t = text();
-  const auto& m = model_.metrics();
-  float x = 0;
-  for (std::size_t i = model_.rows().rowStart(row); i < offset && i < t.size(); ++i) {
-    x += textbox::charWidth(m, t, i, x);
-  }
-  return x;
-}
-
-std::pair<std::size_t, bool> TextBox::offsetInRow(std::size_t row, float x) const {
-  const std::string& t = text();
-  const auto& m = model_.metrics();
-  const std::size_t end = rowContentEnd(row);
-  float cx = 0;
-  for (std::size_t i = model_.rows().rowStart(row); i < end; ++i) {
-    const float w = textbox::charWidth(m, t, i, cx);
-    if (x < cx + w / 2) return {i, false};
-    cx += w;
-  }
-  return {end, endsSoftly(row)};
-}
-
 std::pair<std::size_t, bool> TextBox::hitTest(const QPoint& viewportPos) const {
-  return offsetInRow(rowAtY(viewportPos.y()), static_cast<float>(viewportPos.x() - kMargin));
+  return control_.offsetInRow(rowAtY(viewportPos.y()), static_cast<float>(viewportPos.x() - kMargin));
 }
 
 std::size_t TextBox::offsetAt(const QPoint& viewportPos) const { return hitTest(viewportPos).first; }
 
 QRect TextBox::cursorRect() const {
-  const std::size_t row = caretRow();
+  const std::size_t row = control_.caretRow();
   const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-  const int x = kMargin + static_cast<int>(std::floor(xOf(row, caret_)));
+  const int x = kMargin + static_cast<int>(std::floor(control_.xOf(row, cursorPosition())));
   return {x, rowTop(row), std::max(1, caretWidth), glyphs_->rowHeight()};
 }
 
 QRect TextBox::characterRect(std::size_t offset) const {
   const std::string& t = text();
   offset = std::min(offset, t.size());
-  const std::size_t row = model_.rows().rowOf(offset);
-  const float x = xOf(row, offset);
-  const float w = offset < t.size() ? textbox::charWidth(model_.metrics(), t, offset, x) : 0;
+  const std::size_t row = control_.rows().rowOf(offset);
+  const float x = control_.xOf(row, offset);
+  const float w = offset < t.size() ? textbox::charWidth(control_.metrics(), t, offset, x) : 0;
   return QRectF(kMargin + x, rowTop(row), std::max(1.0f, w), glyphs_->rowHeight()).toAlignedRect();
 }
 
 std::pair<std::size_t, std::size_t> TextBox::rowAt(std::size_t offset) const {
-  const std::size_t row = model_.rows().rowOf(std::min(offset, text().size()));
-  return {model_.rows().rowStart(row), model_.rows().rowEnd(row)};
+  const std::size_t row = control_.rows().rowOf(std::min(offset, text().size()));
+  return {control_.rows().rowStart(row), control_.rows().rowEnd(row)};
 }
 
 void TextBox::ensureVisible(std::size_t offset) {
-  ensureRowVisible(model_.rows().rowOf(std::min(offset, text().size())));
+  ensureRowVisible(control_.rows().rowOf(std::min(offset, text().size())));
 }
 
 void TextBox::ensureRowVisible(std::size_t row) {
@@ -517,8 +350,8 @@ void TextBox::ensureRowVisible(std::size_t row) {
 void TextBox::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   const std::string& t = text();
-  const auto& rows = model_.rows();
-  const auto& m = model_.metrics();
+  const auto& rows = control_.rows();
+  const auto& m = control_.metrics();
   const int h = glyphs_->rowHeight();
   const auto [selBegin, selEnd] = selection();
   const QPalette& pal = palette();
@@ -535,9 +368,9 @@ void TextBox::paintEvent(QPaintEvent* e) {
     const std::size_t end = rows.rowEnd(row);
     if (selBegin < end && selEnd > start) {
       // The selected span, plus a space's width where the line break itself is selected.
-      const float x0 = xOf(row, std::max(selBegin, start));
-      float x1 = xOf(row, std::min(selEnd, end));
-      if (selEnd >= end && rowContentEnd(row) < end) x1 += m.advance[' '];
+      const float x0 = control_.xOf(row, std::max(selBegin, start));
+      float x1 = control_.xOf(row, std::min(selEnd, end));
+      if (selEnd >= end && control_.rowContentEnd(row) < end) x1 += m.advance[' '];
       p.fillRect(QRectF(kMargin + x0, top, x1 - x0, h), highlight);
     }
     float x = 0;
@@ -562,8 +395,8 @@ void TextBox::paintEvent(QPaintEvent* e) {
     p.fillRect(drawnCaret_, textColor);
   }
   if (dropPos_ != std::string::npos) {
-    const std::size_t row = model_.rows().rowOf(dropPos_);
-    p.fillRect(QRectF(kMargin + xOf(row, dropPos_), rowTop(row), 1, h), textColor);
+    const std::size_t row = control_.rows().rowOf(dropPos_);
+    p.fillRect(QRectF(kMargin + control_.xOf(row, dropPos_), rowTop(row), 1, h), textColor);
   }
 }
 
@@ -612,9 +445,7 @@ bool TextBox::event(QEvent* e) {
     const bool plainTyping =
         typesText(ke) &&
         !(ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier));
-    const bool own = plainTyping || isBackspace(ke) ||
-                     std::any_of(std::begin(kOwnKeys), std::end(kOwnKeys),
-                                 [ke](QKeySequence::StandardKey k) { return ke->matches(k); });
+    const bool own = plainTyping || isBackspace(ke) || bindingOf(ke) != nullptr;
     if (own) {
       ke->accept();
       return true;
@@ -640,110 +471,36 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TextBox::handleKey(QKeyEvent* e) {
-  using K = QKeySequence;
-  const std::string& t = text();
-  const auto [selBegin, selEnd] = selection();
-  const bool sel = hasSelectedText();
-  const float goal = goalX_;
-  goalX_ = -1;
-
-  if (e->matches(K::SelectAll)) return selectAll(), true;
-  if (e->matches(K::Copy)) return copy(), true;
-  if (e->matches(K::Cut)) return cut(), true;
-  if (e->matches(K::Paste)) return paste(), true;
-  if (e->matches(K::Undo)) return undo(), true;
-  if (e->matches(K::Redo)) return redo(), true;
-  if (e->matches(K::Delete)) return eraseOrDelete(caret_, textbox::nextChar(t, caret_)), true;
-  if (isBackspace(e)) return eraseOrDelete(textbox::prevChar(t, caret_), caret_), true;
-  if (e->matches(K::DeleteStartOfWord)) return eraseOrDelete(textbox::prevWord(t, caret_), caret_), true;
-  if (e->matches(K::DeleteEndOfWord)) return eraseOrDelete(caret_, textbox::nextWord(t, caret_)), true;
-  if (e->matches(K::DeleteEndOfLine)) return eraseOrDelete(caret_, rowContentEnd(caretRow())), true;
-  if (e->matches(K::InsertParagraphSeparator) || e->matches(K::InsertLineSeparator)) {
-    insert(kLineBreak);
+  if (isBackspace(e)) {
+    run([](textbox::TextBoxControl& c) { return c.erase(Where::PreviousChar); });
     return true;
   }
-
-  // Moves; an arrow without Shift first collapses a selection to its side.
-  if (e->matches(K::MoveToNextChar))
-    return moveCaret(sel ? selEnd : textbox::nextChar(t, caret_), false), true;
-  if (e->matches(K::MoveToPreviousChar))
-    return moveCaret(sel ? selBegin : textbox::prevChar(t, caret_), false), true;
-  if (e->matches(K::SelectNextChar)) return moveCaret(textbox::nextChar(t, caret_), true), true;
-  if (e->matches(K::SelectPreviousChar)) return moveCaret(textbox::prevChar(t, caret_), true), true;
-  for (const bool keep : {false, true}) {
-    if (e->matches(keep ? K::SelectNextWord : K::MoveToNextWord))
-      return moveCaret(textbox::nextWord(t, caret_), keep), true;
-    if (e->matches(keep ? K::SelectPreviousWord : K::MoveToPreviousWord))
-      return moveCaret(textbox::prevWord(t, caret_), keep), true;
-    if (e->matches(keep ? K::SelectStartOfLine : K::MoveToStartOfLine)) {
-      return moveCaret(model_.rows().rowStart(caretRow()), keep), true;
-    }
-    if (e->matches(keep ? K::SelectEndOfLine : K::MoveToEndOfLine)) {
-      const std::size_t row = caretRow();
-      return moveCaret(rowContentEnd(row), keep, endsSoftly(row)), true;
-    }
-    if (e->matches(keep ? K::SelectStartOfBlock : K::MoveToStartOfBlock)) {
-      return moveCaret(textbox::lineAt(t, caret_).first, keep), true;
-    }
-    if (e->matches(keep ? K::SelectEndOfBlock : K::MoveToEndOfBlock)) {
-      const std::size_t lineEnd = textbox::lineAt(t, caret_).second;
-      return moveCaret(lineEnd > 0 && t[lineEnd - 1] == '\n' ? lineEnd - 1 : lineEnd, keep), true;
-    }
-    if (e->matches(keep ? K::SelectStartOfDocument : K::MoveToStartOfDocument))
-      return moveCaret(0, keep), true;
-    if (e->matches(keep ? K::SelectEndOfDocument : K::MoveToEndOfDocument))
-      return moveCaret(t.size(), keep), true;
-    const auto page = static_cast<std::ptrdiff_t>(visibleRows());
-    for (const auto& [move, select, rows] :
-         {std::tuple{K::MoveToNextLine, K::SelectNextLine, std::ptrdiff_t{1}},
-          std::tuple{K::MoveToPreviousLine, K::SelectPreviousLine, std::ptrdiff_t{-1}},
-          std::tuple{K::MoveToNextPage, K::SelectNextPage, page},
-          std::tuple{K::MoveToPreviousPage, K::SelectPreviousPage, -page}}) {
-      if (e->matches(keep ? select : move)) {
-        goalX_ = goal;
-        moveVertically(rows, keep);
-        return true;
+  if (const KeyBinding* binding = bindingOf(e)) {
+    if (const auto* transfer = std::get_if<Transfer>(&binding->action)) {
+      switch (*transfer) {
+        case Transfer::Copy: copy(); break;
+        case Transfer::Cut: cut(); break;
+        case Transfer::Paste: paste(); break;
       }
+      return true;
     }
+    const Command& command = std::get<Command>(binding->action);
+    run([&](textbox::TextBoxControl& c) { return c.run(command, visibleRows()); });
+    if (command.op == Op::Select) setPrimarySelection();
+    return true;
   }
-
   if (typesText(e)) {
     const std::string bytes = fromQString(e->text());
-    if (sel) {
-      insert(bytes);
-    } else {
-      edit(caret_, 0, bytes, EditKind::Typing);
-    }
+    run([&](textbox::TextBoxControl& c) { return c.type(bytes); });
     return true;
   }
   return false;
 }
 
-void TextBox::moveVertically(std::ptrdiff_t rows, bool keepAnchor) {
-  const std::size_t row = caretRow();
-  if (goalX_ < 0) goalX_ = xOf(row, caret_);
-  const float goal = goalX_;
-  const auto target = static_cast<std::ptrdiff_t>(row) + rows;
-  const auto count = static_cast<std::ptrdiff_t>(model_.rows().rowCount());
-  if (rows > 1 || rows < -1) {  // a page: the view moves along with the caret
-    QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->value() + static_cast<int>(rows));
-  }
-  if (target < 0) {
-    moveCaret(0, keepAnchor);
-  } else if (target >= count) {
-    moveCaret(text().size(), keepAnchor);
-  } else {
-    const auto [offset, atEnd] = offsetInRow(static_cast<std::size_t>(target), goal);
-    moveCaret(offset, keepAnchor, atEnd);
-  }
-  goalX_ = goal;
-}
-
 void TextBox::inputMethodEvent(QInputMethodEvent* e) {
   const std::string bytes = fromQString(e->commitString());
   if (e->replacementLength() > 0) {
-    const auto from = std::clamp<qint64>(static_cast<qint64>(caret_) + e->replacementStart(), 0,
+    const auto from = std::clamp<qint64>(static_cast<qint64>(cursorPosition()) + e->replacementStart(), 0,
                                          static_cast<qint64>(text().size()));
     replaceRange(static_cast<std::size_t>(from), static_cast<std::size_t>(e->replacementLength()), bytes);
   } else if (!bytes.empty()) {
@@ -754,16 +511,17 @@ void TextBox::inputMethodEvent(QInputMethodEvent* e) {
 
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
   // Surrounding text is the caret's row: enough for input methods, and cheap on huge texts.
-  const std::size_t row = caretRow();
-  const std::size_t rowStart = model_.rows().rowStart(row);
-  const std::size_t rowEnd = rowContentEnd(row);
+  const std::size_t row = control_.caretRow();
+  const std::size_t rowStart = control_.rows().rowStart(row);
+  const std::size_t rowEnd = control_.rowContentEnd(row);
   switch (query) {
     case Qt::ImEnabled: return true;
     case Qt::ImCursorRectangle: return cursorRect().translated(viewport()->pos());
     case Qt::ImFont: return font();
     case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
-    case Qt::ImCursorPosition: return static_cast<int>(caret_ - rowStart);
-    case Qt::ImAnchorPosition: return static_cast<int>(std::clamp(anchor_, rowStart, rowEnd) - rowStart);
+    case Qt::ImCursorPosition: return static_cast<int>(cursorPosition() - rowStart);
+    case Qt::ImAnchorPosition:
+      return static_cast<int>(std::clamp(anchorPosition(), rowStart, rowEnd) - rowStart);
     case Qt::ImSurroundingText:
       return toQString(std::string_view(text()).substr(rowStart, rowEnd - rowStart));
     case Qt::ImCurrentSelection: return toQString(selectedText());
@@ -862,12 +620,7 @@ void TextBox::extendMouseSelection(const QPoint& pos) {
 void TextBox::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   if (e->button() == Qt::MiddleButton) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection()) {
-      const auto [offset, atEnd] = hitTest(pos);
-      moveCaret(offset, false, atEnd);
-      insertFromMime(clipboard->mimeData(QClipboard::Selection));
-    }
+    pastePrimarySelection(pos);
     return;
   }
   if (e->button() != Qt::LeftButton) return;
@@ -915,8 +668,8 @@ QMenu* TextBox::createStandardContextMenu(QWidget* parent) {
   };
   const bool sel = hasSelectedText();
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-  add("&Undo", QKeySequence::Undo, "edit-undo", model_.canUndo(), [this] { undo(); });
-  add("&Redo", QKeySequence::Redo, "edit-redo", model_.canRedo(), [this] { redo(); });
+  add("&Undo", QKeySequence::Undo, "edit-undo", isUndoAvailable(), [this] { undo(); });
+  add("&Redo", QKeySequence::Redo, "edit-redo", isRedoAvailable(), [this] { redo(); });
   menu->addSeparator();
   add("Cu&t", QKeySequence::Cut, "edit-cut", sel, [this] { cut(); });
   add("&Copy", QKeySequence::Copy, "edit-copy", sel, [this] { copy(); });
@@ -933,67 +686,6 @@ void TextBox::contextMenuEvent(QContextMenuEvent* e) {
   QMenu* menu = createStandardContextMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(e->globalPos());
-}
-
-void TextBox::startDrag() {
-  const auto [b, e] = selection();
-  auto* mime = new QMimeData;
-  mime->setText(toQString(std::string_view(text()).substr(b, e - b)));
-  auto* drag = new QDrag(this);
-  drag->setMimeData(mime);
-  droppedOnSelf_ = false;
-  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-  if (action == Qt::MoveAction && !droppedOnSelf_ && selection() == std::pair{b, e}) {
-    deleteSelection();
-  }
-}
-
-void TextBox::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void TextBox::dragMoveEvent(QDragMoveEvent* e) {
-  if (!e->mimeData()->hasText()) {
-    e->ignore();
-    return;
-  }
-  e->acceptProposedAction();
-  dropPos_ = offsetAt(e->position().toPoint());
-  viewport()->update();
-}
-
-void TextBox::dragLeaveEvent(QDragLeaveEvent*) {
-  dropPos_ = std::string::npos;
-  viewport()->update();
-}
-
-void TextBox::dropEvent(QDropEvent* e) {
-  dropPos_ = std::string::npos;
-  viewport()->update();
-  if (!e->mimeData()->hasText()) {
-    e->ignore();
-    return;
-  }
-  std::size_t at = offsetAt(e->position().toPoint());
-  std::string bytes;
-  try {
-    bytes = fromQString(e->mimeData()->text());
-  } catch (const std::bad_alloc&) {
-    e->ignore();
-    return;
-  }
-  const auto [b, end] = selection();
-  if (e->source() == this && e->dropAction() == Qt::MoveAction) {
-    if (at >= b && at <= end) {  // dropped onto itself: nothing moves
-      e->setDropAction(Qt::IgnoreAction);
-      e->accept();
-      return;
-    }
-    droppedOnSelf_ = true;
-    edit(b, end - b, {}, EditKind::Other);
-    if (at > end) at -= end - b;
-  }
-  select(at, at, false);
-  if (edit(at, 0, bytes, EditKind::Other)) setSelection(at, at + bytes.size());
-  e->acceptProposedAction();
 }
 
 void TextBox::timerEvent(QTimerEvent* e) {

@@ -12,11 +12,12 @@
 #include <QPoint>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "ui/textbox/text_model.h"
+#include "ui/textbox/text_box_control.h"
 
 class QMenu;
 class QMimeData;
@@ -35,7 +36,7 @@ class TextBox : public QAbstractScrollArea {
   ~TextBox() override;
 
   // The exact bytes held.
-  const std::string& text() const { return model_.text(); }
+  const std::string& text() const { return control_.text(); }
   // Replaces the whole text and clears the undo history; the caret goes to the start. Throws
   // std::bad_alloc, leaving the box as it was, when memory runs out.
   void setText(std::string bytes);
@@ -43,14 +44,14 @@ class TextBox : public QAbstractScrollArea {
   QString plainText() const;
   void setPlainText(const QString& text);
 
-  std::size_t cursorPosition() const { return caret_; }
-  std::size_t anchorPosition() const { return anchor_; }
+  std::size_t cursorPosition() const { return control_.caret(); }
+  std::size_t anchorPosition() const { return control_.anchor(); }
   // Moves the caret (snapped off the middle of a CR LF), keeping the anchor to select.
   void setCursorPosition(std::size_t pos, bool keepAnchor = false);
   void setSelection(std::size_t anchor, std::size_t caret);
-  bool hasSelectedText() const { return caret_ != anchor_; }
+  bool hasSelectedText() const { return control_.hasSelection(); }
   // The selection as [begin, end).
-  std::pair<std::size_t, std::size_t> selection() const;
+  std::pair<std::size_t, std::size_t> selection() const { return control_.selection(); }
   std::string selectedText() const;
 
   // Edits as the user makes them: undoable, and ignored when memory runs out.
@@ -58,10 +59,10 @@ class TextBox : public QAbstractScrollArea {
   bool replaceRange(std::size_t pos, std::size_t n, std::string_view bytes);
 
   // Counts changes of the text, so that what was taken from it can tell it is out of date.
-  std::uint64_t generation() const { return generation_; }
+  std::uint64_t generation() const { return control_.generation(); }
 
-  bool isUndoAvailable() const { return model_.canUndo(); }
-  bool isRedoAvailable() const { return model_.canRedo(); }
+  bool isUndoAvailable() const { return control_.model().canUndo(); }
+  bool isRedoAvailable() const { return control_.model().canRedo(); }
 
   // Undo, Redo, Cut, Copy, Paste, Delete and Select All, enabled as they apply.
   QMenu* createStandardContextMenu(QWidget* parent = nullptr);
@@ -117,20 +118,24 @@ class TextBox : public QAbstractScrollArea {
  private:
   enum class Unit { Char, Word, Line };
 
+  // Runs a command of the control and follows what it changed; false when memory ran out,
+  // which leaves the box as it was.
+  template <class Fn>
+  bool run(Fn&& command);
+  // Whether a screen reader listens, so that changes must keep the text they removed.
+  static bool announcing();
+  // Repaints, scrolls, emits the signals and tells screen readers what the control changed.
+  void apply(const textbox::ChangeSet& changes);
   bool handleKey(QKeyEvent* e);
-  void select(std::size_t anchor, std::size_t caret, bool atRowEnd);
   void moveCaret(std::size_t pos, bool keepAnchor, bool atRowEnd = false);
-  void moveVertically(std::ptrdiff_t rows, bool keepAnchor);
-  void eraseOrDelete(std::size_t from, std::size_t to);
-  using HistoryStep = std::optional<textbox::Change> (textbox::TextModel::*)();
-  using HistoryPeek = std::optional<textbox::Change> (textbox::TextModel::*)() const;
-  void stepHistory(HistoryStep step, HistoryPeek peek);
-  bool edit(std::size_t pos, std::size_t n, std::string_view bytes, textbox::EditKind kind);
-  void changed(const textbox::Change& c, const QString& removedText);
+
+  // Clipboard, primary selection, drag and drop (text_box_transfer.cpp).
   void insertFromMime(const QMimeData* mime);
+  void pastePrimarySelection(const QPoint& viewportPos);
   void startDrag();
-  void extendMouseSelection(const QPoint& pos);
   void setPrimarySelection() const;
+
+  void extendMouseSelection(const QPoint& pos);
 
   // Layout.
   void rebuildGlyphs();
@@ -140,28 +145,18 @@ class TextBox : public QAbstractScrollArea {
   std::size_t topRow() const;
   std::size_t visibleRows() const;
   int rowTop(std::size_t row) const;
-  std::size_t caretRow() const;
-  std::size_t rowContentEnd(std::size_t row) const;
-  bool endsSoftly(std::size_t row) const;
-  float xOf(std::size_t row, std::size_t offset) const;
-  std::pair<std::size_t, bool> offsetInRow(std::size_t row, float x) const;
   std::pair<std::size_t, bool> hitTest(const QPoint& viewportPos) const;
   std::size_t fitsWithoutScrollBar() const;
   std::size_t rowAtY(int y) const;
   void ensureRowVisible(std::size_t row);
-  void ensureCaretVisible() { ensureRowVisible(caretRow()); }
+  void ensureCaretVisible() { ensureRowVisible(control_.caretRow()); }
   void restartBlink();
   void updateCaret();
 
-  textbox::TextModel model_;
+  textbox::TextBoxControl control_;
   std::unique_ptr<GlyphTable> glyphs_;
-  std::size_t caret_ = 0;
-  std::size_t anchor_ = 0;
-  bool caretAtRowEnd_ = false;  // caret at a soft break is drawn at the end of the upper row
-  float goalX_ = -1;            // the x Up and Down keep to; negative when unset
   bool caretShown_ = true;
   bool deferWrap_ = false;
-  std::uint64_t generation_ = 0;
   QRect drawnCaret_;
 
   QBasicTimer blinkTimer_;
@@ -177,5 +172,18 @@ class TextBox : public QAbstractScrollArea {
   std::size_t dropPos_ = std::string::npos;  // where a drag hovering over the box would drop
   bool droppedOnSelf_ = false;
 };
+
+template <class Fn>
+bool TextBox::run(Fn&& command) {
+  control_.setKeepsRemovedText(announcing());
+  textbox::ChangeSet changes;
+  try {
+    changes = command(control_);
+  } catch (const std::bad_alloc&) {
+    return false;  // too large to hold: the box stays as it was
+  }
+  apply(changes);
+  return true;
+}
 
 }  // namespace ui

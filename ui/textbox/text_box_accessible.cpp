@@ -1,5 +1,6 @@
 #include "ui/textbox/text_box_accessible.h"
 
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <algorithm>
 #include <optional>
@@ -160,6 +161,41 @@ void installTextBoxAccessibility() {
     return true;
   }();
   (void)installed;
+}
+
+void announceChanges(TextBox* box, const textbox::ChangeSet& changes) {
+  if (!QAccessible::isActive()) return;
+  const auto removedText = [&] { return changes.removed ? toQString(*changes.removed) : QString(); };
+  if (changes.replaced) {
+    // Both texts are given only where the box kept the old one; huge texts go unspoken.
+    QAccessibleTextUpdateEvent ev(box, 0, removedText(), changes.removed ? box->plainText() : QString());
+    QAccessible::updateAccessibility(&ev);
+    return;
+  }
+  const auto caret = static_cast<int>(box->cursorPosition());
+  if (const auto& c = changes.edit) {
+    const auto pos = static_cast<int>(c->pos);
+    const QString inserted = toQString(std::string_view(box->text()).substr(c->pos, c->inserted));
+    if (c->removed > 0 && c->inserted > 0) {
+      QAccessibleTextUpdateEvent ev(box, pos, removedText(), inserted);
+      QAccessible::updateAccessibility(&ev);
+    } else if (c->removed > 0) {
+      QAccessibleTextRemoveEvent ev(box, pos, removedText());
+      QAccessible::updateAccessibility(&ev);
+    } else if (c->inserted > 0) {
+      QAccessibleTextInsertEvent ev(box, pos, inserted);
+      QAccessible::updateAccessibility(&ev);
+    }
+  } else if (changes.selectionChanged) {
+    const auto [b, e] = box->selection();
+    QAccessibleTextSelectionEvent ev(box, static_cast<int>(b), static_cast<int>(e));
+    ev.setCursorPosition(caret);
+    QAccessible::updateAccessibility(&ev);
+  }
+  if (changes.caretMoved) {
+    QAccessibleTextCursorEvent ev(box, caret);
+    QAccessible::updateAccessibility(&ev);
+  }
 }
 
 }  // namespace ui
