@@ -105,6 +105,21 @@ TEST_P(EveryKernel, EncodesAtEveryOutputAlignment) {
     ASSERT_EQ(convertAt(kernel(), true, large, misalignment), expected) << "misalignment " << misalignment;
 }
 
+// The same for decoding: a few groups alone up to a 64-byte boundary where whole groups reach
+// it, then four blocks at a time; alphabet text, text with other characters in some blocks
+// (which go one block at a time), and whitespace, which leaves the blocks for the gathering.
+TEST_P(EveryKernel, DecodesAtEveryOutputAlignment) {
+  const std::string texts[] = {codec_test::randomText(rng_, 2000, 0), codec_test::randomText(rng_, 2003, 0),
+                               codec_test::randomText(rng_, 2002, 1), codec_test::randomText(rng_, 1001, 20),
+                               codec_test::withWhitespace(rng_, codec_test::randomText(rng_, 1500, 0), 1)};
+  for (const std::string& text : texts) {
+    const std::string expected = oracle::decode(text);
+    for (std::size_t misalignment = 0; misalignment < 64; ++misalignment)
+      ASSERT_EQ(convertAt(kernel(), false, text, misalignment), expected)
+          << "misalignment " << misalignment << ", " << testing::PrintToString(text);
+  }
+}
+
 // Alphabet characters only, but at every length, so also with a group of one character at the
 // end and with low bits that an encoder would never set.
 TEST_P(EveryKernel, DecodesAlphabetTextAtEveryLength) {
