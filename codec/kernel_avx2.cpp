@@ -208,8 +208,8 @@ std::size_t storeKept(__m256i bytes, const CompactTable& table, unsigned bits, c
 }
 
 struct Digits {
-  __m256i values;  // the digit of each character; garbage where it is not in the alphabet
-  __m256i valid;   // 0xFF where the character is in the alphabet
+  __m256i values;   // the digit of each character; garbage where it is not in the alphabet
+  __m256i invalid;  // not zero where the character is not in the alphabet
 };
 
 Digits lookUp(__m256i chars) {
@@ -220,7 +220,7 @@ Digits lookUp(__m256i chars) {
   const __m256i isSlash = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8(static_cast<char>(kSlash)));
   const __m256i offsets =
       _mm256_shuffle_epi8(loadTable16(kRoll.offset), _mm256_add_epi8(highNibbles, isSlash));
-  return {_mm256_add_epi8(chars, offsets), _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())};
+  return {_mm256_add_epi8(chars, offsets), shared};
 }
 
 // d1*64+d2 and d3*64+d4 in the 16-bit halves of each group's lane, for digits -1..63.
@@ -307,21 +307,42 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
 
 Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out, std::size_t room) {
   Progress done;
+  // Decodes the 32 characters `chars` to `dst`, writing 32 bytes, and returns how many of them
+  // are the result, or kHoldsWhitespace, decoding nothing.
+  constexpr std::size_t kHoldsWhitespace = ~std::size_t{0};
+  const auto decodeBlock = [](__m256i chars, char* dst) {
+    const Digits digits = lookUp(chars);
+    const __m256i valid = _mm256_cmpeq_epi8(digits.invalid, _mm256_setzero_si256());
+    const auto validBits = static_cast<unsigned>(_mm256_movemask_epi8(valid));
+    if (validBits == 0xFFFFFFFF) {
+      storeWholeGroups(digits.values, dst);
+      return std::size_t{24};
+    }
+    if (_mm256_movemask_epi8(whitespaceIn(chars)) != 0) return kHoldsWhitespace;
+    return storeGroupsExactly(_mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, valid), validBits, dst);
+  };
   // A step reads 32 characters and writes at most 32 bytes, so it runs only while that much
   // room is left.
   for (; done.read + 32 <= length && done.written + 32 <= room; done.read += 32) {
-    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
-    const Digits digits = lookUp(chars);
-    const auto valid = static_cast<unsigned>(_mm256_movemask_epi8(digits.valid));
-    if (valid == 0xFFFFFFFF) {
-      storeWholeGroups(digits.values, out + done.written);
-      done.written += 24;
-    } else if (_mm256_movemask_epi8(whitespaceIn(chars)) != 0) {
-      break;
-    } else {
-      const __m256i exact = _mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, digits.valid);
-      done.written += storeGroupsExactly(exact, valid, out + done.written);
-    }
+    const std::size_t written =
+        decodeBlock(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read)), out + done.written);
+    if (written == kHoldsWhitespace) return done;
+    done.written += written;
+  }
+  // The rest of the text through copies on the stack; lanes past its end hold a code outside
+  // the alphabet, so a final group of two or three characters decodes as the end of the text.
+  while (done.read < length) {
+    const std::size_t count = length - done.read < 32 ? length - done.read : 32;
+    alignas(32) unsigned char chars[32];
+    alignas(32) char bytes[32];
+    std::memset(chars, 0x80, sizeof chars);
+    std::memcpy(chars, in + done.read, count);
+    const std::size_t written =
+        decodeBlock(_mm256_load_si256(reinterpret_cast<const __m256i*>(chars)), bytes);
+    if (written == kHoldsWhitespace) break;
+    std::memcpy(out + done.written, bytes, written);
+    done.read += count;
+    done.written += written;
   }
   return done;
 }
