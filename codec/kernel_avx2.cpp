@@ -43,8 +43,12 @@ static_assert(
     }(),
     "every digit of a class must share its offset");
 
-__m256i loadTable16(const std::int8_t (&table)[16]) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+// The 16 entries of `table` in both halves. Spelled out entry by entry, so that the compiler
+// folds a table known at compile time into a constant of the program instead of copying it.
+__m256i loadTable16(const std::int8_t (&t)[16]) {
+  return _mm256_setr_epi8(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12],
+                          t[13], t[14], t[15], t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9],
+                          t[10], t[11], t[12], t[13], t[14], t[15]);
 }
 
 __m256i charactersOf(__m256i digits) {
@@ -312,14 +316,14 @@ Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
   constexpr std::size_t kHoldsWhitespace = ~std::size_t{0};
   const auto decodeBlock = [](__m256i chars, char* dst) {
     const Digits digits = lookUp(chars);
-    const __m256i valid = _mm256_cmpeq_epi8(digits.invalid, _mm256_setzero_si256());
-    const auto validBits = static_cast<unsigned>(_mm256_movemask_epi8(valid));
-    if (validBits == 0xFFFFFFFF) {
+    if (_mm256_testz_si256(digits.invalid, digits.invalid)) {
       storeWholeGroups(digits.values, dst);
       return std::size_t{24};
     }
     if (_mm256_movemask_epi8(whitespaceIn(chars)) != 0) return kHoldsWhitespace;
-    return storeGroupsExactly(_mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, valid), validBits, dst);
+    const __m256i valid = _mm256_cmpeq_epi8(digits.invalid, _mm256_setzero_si256());
+    return storeGroupsExactly(_mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, valid),
+                              static_cast<unsigned>(_mm256_movemask_epi8(valid)), dst);
   };
   // A step reads 32 characters and writes at most 32 bytes, so it runs only while that much
   // room is left.
