@@ -147,12 +147,13 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
   // Decodes the `count` characters at `in + read`, loaded into `chars` (lanes past them hold a
   // code outside the alphabet, so a final group of two or three characters decodes as the end
   // of the text), to `out + written`. `exact`: stores only the result; otherwise all 64 bytes.
-  // Returns false, decoding nothing, when they hold whitespace.
+  // Where they hold whitespace, decodes only the whole groups before it and returns false.
   const auto decodeBlock = [&](__m512i chars, std::size_t count, bool exact) {
     // The table covers codes 0..127; a code of 128 or more, or a table entry of -1, sets the
     // top bit of chars | digits.
     __m512i digits = _mm512_permutex2var_epi8(digitsLow, chars, digitsHigh);
-    const __mmask64 invalid = _mm512_movepi8_mask(_mm512_or_si512(chars, digits));
+    __mmask64 invalid = _mm512_movepi8_mask(_mm512_or_si512(chars, digits));
+    bool whole = true;
     char* dst = out + done.written;
     __m512i bytes;
     std::size_t written = 48;
@@ -161,7 +162,17 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
       const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
       bytes = _mm512_permutexvar_epi8(pack, groups);
     } else {
-      if (whitespaceIn(chars) != 0) return false;
+      if (const __mmask64 blanks = whitespaceIn(chars); blanks != 0) {
+        // The groups after it are counted once the caller has left out the whitespace.
+        count = static_cast<std::size_t>(__builtin_ctzll(blanks)) / 4 * 4;
+        if (count == 0) return false;
+        const __mmask64 before = _bzhi_u64(~0ull, static_cast<unsigned>(count));
+        chars = _mm512_mask_mov_epi8(_mm512_set1_epi8(static_cast<char>(0x80)), before, chars);
+        digits = _mm512_permutex2var_epi8(digitsLow, chars, digitsHigh);
+        invalid = _mm512_movepi8_mask(_mm512_or_si512(chars, digits));
+        exact = true;
+        whole = false;
+      }
       // Digits that may be -1, by the exact rules: each byte is the low eight bits of
       // floor((earlier * 64 + later) / 2^s), kept only when its later digit is not -1.
       digits = _mm512_mask_mov_epi8(digits, invalid, _mm512_set1_epi8(-1));
@@ -180,7 +191,7 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
       _mm512_storeu_si512(dst, bytes);
     done.read += count;
     done.written += written;
-    return true;
+    return whole;
   };
   // Up to `end` with loads masked to the text and stores masked to the result; false where
   // whitespace stopped it.
@@ -248,6 +259,17 @@ Progress dropWhitespaceBlocksAvx512Vbmi(const unsigned char* in, std::size_t len
     const __mmask64 kept = ~whitespaceIn(chars);
     _mm512_storeu_si512(out + done.written, _mm512_maskz_compress_epi8(kept, chars));
     done.written += static_cast<std::size_t>(_mm_popcnt_u64(kept));
+  }
+  // The rest, with the load and the store masked to it.
+  if (done.read < length) {
+    const __mmask64 rest = _bzhi_u64(~0ull, static_cast<unsigned>(length - done.read));
+    const __m512i chars = _mm512_maskz_loadu_epi8(rest, in + done.read);
+    const __mmask64 kept = rest & ~whitespaceIn(chars);
+    const auto count = static_cast<unsigned>(_mm_popcnt_u64(kept));
+    _mm512_mask_storeu_epi8(out + done.written, _bzhi_u64(~0ull, count),
+                            _mm512_maskz_compress_epi8(kept, chars));
+    done.read = length;
+    done.written += count;
   }
   return done;
 }
