@@ -83,8 +83,8 @@ __m256i digitsOf(const unsigned char* in) {
       _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12), reinterpret_cast<const __m128i*>(in)));
 }
 
-// The 24 bytes at `in` when the four before them are readable too: one load from `in` - 4
-// puts the second four groups at the start of the high half.
+// The 24 bytes at `in` when the four before them and the four after them are readable too:
+// one load from `in` - 4 puts the second four groups at the start of the high half.
 __m256i digitsAfterFour(const unsigned char* in) {
   return digitsOf<4>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 4)));
 }
@@ -285,7 +285,7 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
   const OutputPlan plan = planOutput(out, length / 3 * 4, 32, 4);
   if (plan.head != 0) encodeThroughStack(plan.head / 4 * 3);
 
-  // Each step reads 28 bytes (the first four belong to the step before) and writes 32. A result
+  // Each step reads 32 bytes (four before its block and four after it) and writes 32. A result
   // larger than the caches goes around them to memory.
   if (done.read < 4 && done.read + 28 <= length) {
     // The steps below load from four bytes before their block.
@@ -294,17 +294,17 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
     done.read += 24;
     done.written += 32;
   }
-  if (plan.stream) {
-    for (; done.read + 24 <= length; done.read += 24, done.written += 32)
+  if (done.read >= 4 && plan.stream) {
+    for (; done.read + 28 <= length; done.read += 24, done.written += 32)
       _mm256_stream_si256(reinterpret_cast<__m256i*>(out + done.written),
                           charactersOf(digitsAfterFour(in + done.read)));
     _mm_sfence();
-  } else {
-    for (; done.read + 24 <= length; done.read += 24, done.written += 32)
+  } else if (done.read >= 4) {
+    for (; done.read + 28 <= length; done.read += 24, done.written += 32)
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written),
                           charactersOf(digitsAfterFour(in + done.read)));
   }
-  // The end: at most 23 bytes, or 27 for a text too short for the steps.
+  // The end: at most 27 bytes.
   while (done.read < length) encodeThroughStack(length - done.read < 24 ? length - done.read : 24);
   return done;
 }
