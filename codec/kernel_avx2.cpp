@@ -230,14 +230,16 @@ Digits lookUp(__m256i chars) {
 // d1*64+d2 and d3*64+d4 in the 16-bit halves of each group's lane, for digits -1..63.
 __m256i pairsOf(__m256i digits) { return _mm256_maddubs_epi16(_mm256_set1_epi16(0x0140), digits); }
 
-// Eight groups of valid digits to 24 bytes at dst; writes 32.
+// Eight groups of valid digits to 24 bytes at dst; writes 28.
 void storeWholeGroups(__m256i digits, char* dst) {
   const __m256i groups = _mm256_madd_epi16(pairsOf(digits), _mm256_set1_epi32(0x00011000));
   const __m256i packed =
       _mm256_shuffle_epi8(groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
                                                    2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                      _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7)));
+  // Each half holds 12 bytes of the result: two 16-byte stores, the second over the first's
+  // last four bytes.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(packed));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 12), _mm256_extracti128_si256(packed, 1));
 }
 
 // Eight groups of digits that may be -1, by the exact rules: each byte is the low eight bits
@@ -325,6 +327,20 @@ Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
     return storeGroupsExactly(_mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, valid),
                               static_cast<unsigned>(_mm256_movemask_epi8(valid)), dst);
   };
+  // Two blocks of alphabet characters at a time, one test for both; two blocks that hold
+  // anything else go one at a time.
+  while (done.read + 64 <= length && done.written + 64 <= room) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read + 32));
+    const Digits firstDigits = lookUp(first);
+    const Digits secondDigits = lookUp(second);
+    const __m256i invalid = _mm256_or_si256(firstDigits.invalid, secondDigits.invalid);
+    if (!_mm256_testz_si256(invalid, invalid)) break;
+    storeWholeGroups(firstDigits.values, out + done.written);
+    storeWholeGroups(secondDigits.values, out + done.written + 24);
+    done.read += 64;
+    done.written += 48;
+  }
   // A step reads 32 characters and writes at most 32 bytes, so it runs only while that much
   // room is left.
   for (; done.read + 32 <= length && done.written + 32 <= room; done.read += 32) {
