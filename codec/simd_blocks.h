@@ -12,9 +12,9 @@
 
 namespace codec {
 
-// How far a block loop got: input bytes read (whole 3-byte groups when encoding, unless the
-// loop finished the text; whole 4-character groups when decoding, whole blocks when leaving
-// out whitespace) and output bytes written.
+// How far a block loop got: input bytes read and output bytes written. A loop stops after
+// whole 3-byte groups when encoding, whole 4-character groups when decoding and whole blocks
+// when leaving out whitespace, unless it finished the text itself.
 struct Progress {
   std::size_t read = 0;
   std::size_t written = 0;
