@@ -215,7 +215,8 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
   const __m512i packSecond = load(kPackFour<1>);
   const __m512i packThird = load(kPackFour<2>);
   const __m512i merge = _mm512_set1_epi32(0x00011000);
-  while (done.read + 256 <= length && done.written + 192 <= room) {
+  bool stopped = false;  // by whitespace
+  while (!stopped && done.read + 256 <= length && done.written + 192 <= room) {
     const unsigned char* src = in + done.read;
     __m512i chars[4], digits[4];
     for (int b = 0; b < 4; ++b) {
@@ -227,20 +228,33 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
                                            _mm512_ternarylogic_epi32(digits[1], chars[2], digits[2], 0xFE));
     if (_mm512_movepi8_mask(_mm512_ternarylogic_epi32(either, chars[3], digits[3], 0xFE)) != 0) {
       // The room holds 192 bytes: the last of the four stores only its result.
-      for (int b = 0; b < 4; ++b)
-        if (!decodeBlock(chars[b], 64, b == 3)) return done;
+      for (int b = 0; b < 4 && !stopped; ++b) stopped = !decodeBlock(chars[b], 64, b == 3);
       continue;
     }
     __m512i groups[4];
     for (int b = 0; b < 4; ++b)
       groups[b] = _mm512_madd_epi16(_mm512_maddubs_epi16(weights, digits[b]), merge);
     char* dst = out + done.written;
-    _mm512_storeu_si512(dst, _mm512_permutex2var_epi8(groups[0], packFirst, groups[1]));
-    _mm512_storeu_si512(dst + 64, _mm512_permutex2var_epi8(groups[1], packSecond, groups[2]));
-    _mm512_storeu_si512(dst + 128, _mm512_permutex2var_epi8(groups[2], packThird, groups[3]));
+    const __m512i first = _mm512_permutex2var_epi8(groups[0], packFirst, groups[1]);
+    const __m512i second = _mm512_permutex2var_epi8(groups[1], packSecond, groups[2]);
+    const __m512i third = _mm512_permutex2var_epi8(groups[2], packThird, groups[3]);
+    // A result larger than the caches goes around them to memory, from where the output is
+    // still aligned (a block with other characters writes fewer bytes).
+    if (plan.stream && reinterpret_cast<std::uintptr_t>(dst) % 64 == 0) {
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(dst), first);
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + 64), second);
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + 128), third);
+    } else {
+      _mm512_storeu_si512(dst, first);
+      _mm512_storeu_si512(dst + 64, second);
+      _mm512_storeu_si512(dst + 128, third);
+    }
     done.read += 256;
     done.written += 192;
   }
+  // Streaming stores are ordered before whatever follows them, in this thread or any other.
+  if (plan.stream) _mm_sfence();
+  if (stopped) return done;
   // A step reads 64 characters and writes 64 bytes (at most 48 of them the result), so it runs
   // only while that much room is left.
   while (done.read + 64 <= length && done.written + 64 <= room)

@@ -118,6 +118,15 @@ TEST_P(EveryKernel, DecodesAtEveryOutputAlignment) {
       ASSERT_EQ(convertAt(kernel(), false, text, misalignment), expected)
           << "misalignment " << misalignment << ", " << testing::PrintToString(text);
   }
+  // A result larger than the caches, which is streamed where it stays aligned: a block with
+  // another character moves the output off the boundary, and a line break sends the rest of
+  // the text through the gathering.
+  std::string large = codec_test::randomText(rng_, codec::kStreamOutputFrom / 3 * 4 + 1001, 0);
+  large[5000] = '=';
+  large[large.size() / 2] = '\n';
+  const std::string expected = decodeExactly(Kernel::Scalar, large);
+  for (const std::size_t misalignment : {0, 16, 5})
+    ASSERT_EQ(convertAt(kernel(), false, large, misalignment), expected) << "misalignment " << misalignment;
 }
 
 // Alphabet characters only, but at every length, so also with a group of one character at the
