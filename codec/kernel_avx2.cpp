@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/alphabet.h"
 #include "codec/simd_blocks.h"
@@ -16,9 +17,10 @@ namespace {
 
 // ---- Digits to characters ----
 // The alphabet is four runs of consecutive codes, so a digit becomes its character by adding
-// the offset of its run. classOfDigit names the run with one saturating subtraction and one
-// comparison: 13 for the capitals, 0 for the small letters, 1..12 for digits 52..63 each.
-constexpr int classOfDigit(int digit) { return digit < 26 ? 13 : (digit > 51 ? digit - 51 : 0); }
+// the offset of its run. classOfDigit names the run with one saturating subtraction, one
+// comparison and one subtraction: 0 for the capitals, 1 for the small letters, 2..13 for
+// digits 52..63 each.
+constexpr int classOfDigit(int digit) { return digit < 26 ? 0 : (digit > 51 ? digit - 50 : 1); }
 
 struct OffsetTable {
   std::int8_t offset[16];
@@ -41,26 +43,31 @@ static_assert(
     }(),
     "every digit of a class must share its offset");
 
-__m256i loadTable16(const std::int8_t (&table)[16]) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+// The 16 entries of `table` in both halves. Spelled out entry by entry, so that the compiler
+// folds a table known at compile time into a constant of the program instead of copying it.
+__m256i loadTable16(const std::int8_t (&t)[16]) {
+  return _mm256_setr_epi8(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12],
+                          t[13], t[14], t[15], t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9],
+                          t[10], t[11], t[12], t[13], t[14], t[15]);
 }
 
 __m256i charactersOf(__m256i digits) {
-  const __m256i classes = _mm256_or_si256(
-      _mm256_subs_epu8(digits, _mm256_set1_epi8(51)),
-      _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), digits), _mm256_set1_epi8(13)));
+  // The comparison gives -1 for digits above 25.
+  const __m256i classes = _mm256_sub_epi8(_mm256_subs_epu8(digits, _mm256_set1_epi8(51)),
+                                          _mm256_cmpgt_epi8(digits, _mm256_set1_epi8(25)));
   return _mm256_add_epi8(digits, _mm256_shuffle_epi8(loadTable16(kOffsetOfClass.offset), classes));
 }
 
-// Eight groups of three bytes, the first four at in[0..11] and the next four at in[12..23],
-// split into their 32 digits.
-__m256i digitsOf(const unsigned char* in) {
-  const __m256i bytes =
-      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12), reinterpret_cast<const __m128i*>(in));
+// Eight groups of three bytes split into their 32 digits. `bytes` holds the first four groups
+// at bytes `lowAt`..`lowAt` + 11 of its low half and the next four at bytes 0..11 of its high half.
+template <int lowAt>
+__m256i digitsOf(__m256i bytes) {
   // Each 32-bit lane gets the bytes b1 b0 b2 b1 of its group, little-endian: the four digits
   // then lie at bits 10-15, 4-9, 22-27 and 16-21.
+  constexpr char k = lowAt;
   const __m256i lanes =
-      _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+      _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(k + 1, k, k + 2, k + 1, k + 4, k + 3, k + 5, k + 4, k + 7,
+                                                  k + 6, k + 8, k + 7, k + 10, k + 9, k + 11, k + 10,  //
                                                   1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
   // Shifting each 16-bit half by a multiply moves the four digits to bytes 0, 1, 2 and 3.
   const __m256i first_third = _mm256_mulhi_epu16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x0FC0FC00)),
@@ -68,6 +75,18 @@ __m256i digitsOf(const unsigned char* in) {
   const __m256i second_fourth = _mm256_mullo_epi16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x003F03F0)),
                                                    _mm256_set1_epi32(0x01000010));
   return _mm256_or_si256(first_third, second_fourth);
+}
+
+// The 24 bytes at `in` (28 readable), their halves loaded apart.
+__m256i digitsOf(const unsigned char* in) {
+  return digitsOf<0>(
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12), reinterpret_cast<const __m128i*>(in)));
+}
+
+// The 24 bytes at `in` when the four before them and the four after them are readable too:
+// one load from `in` - 4 puts the second four groups at the start of the high half.
+__m256i digitsAfterFour(const unsigned char* in) {
+  return digitsOf<4>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 4)));
 }
 
 // ---- Characters to digits ----
@@ -193,8 +212,8 @@ std::size_t storeKept(__m256i bytes, const CompactTable& table, unsigned bits, c
 }
 
 struct Digits {
-  __m256i values;  // the digit of each character; garbage where it is not in the alphabet
-  __m256i valid;   // 0xFF where the character is in the alphabet
+  __m256i values;   // the digit of each character; garbage where it is not in the alphabet
+  __m256i invalid;  // not zero where the character is not in the alphabet
 };
 
 Digits lookUp(__m256i chars) {
@@ -205,20 +224,22 @@ Digits lookUp(__m256i chars) {
   const __m256i isSlash = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8(static_cast<char>(kSlash)));
   const __m256i offsets =
       _mm256_shuffle_epi8(loadTable16(kRoll.offset), _mm256_add_epi8(highNibbles, isSlash));
-  return {_mm256_add_epi8(chars, offsets), _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())};
+  return {_mm256_add_epi8(chars, offsets), shared};
 }
 
 // d1*64+d2 and d3*64+d4 in the 16-bit halves of each group's lane, for digits -1..63.
 __m256i pairsOf(__m256i digits) { return _mm256_maddubs_epi16(_mm256_set1_epi16(0x0140), digits); }
 
-// Eight groups of valid digits to 24 bytes at dst; writes 32.
+// Eight groups of valid digits to 24 bytes at dst; writes 28.
 void storeWholeGroups(__m256i digits, char* dst) {
   const __m256i groups = _mm256_madd_epi16(pairsOf(digits), _mm256_set1_epi32(0x00011000));
   const __m256i packed =
       _mm256_shuffle_epi8(groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
                                                    2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                      _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7)));
+  // Each half holds 12 bytes of the result: two 16-byte stores, the second over the first's
+  // last four bytes.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(packed));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 12), _mm256_extracti128_si256(packed, 1));
 }
 
 // Eight groups of digits that may be -1, by the exact rules: each byte is the low eight bits
@@ -246,30 +267,102 @@ __m256i whitespaceIn(__m256i chars) {
 
 Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out) {
   Progress done;
-  // Each step reads 28 bytes (the last four belong to the next step) and writes 32.
-  for (; done.read + 28 <= length; done.read += 24, done.written += 32)
+  // The `count` (at most 24) bytes at `in + read` to their characters at `out + written`,
+  // through copies on the stack, so that nothing outside either is read or written. A final
+  // group of one or two bytes gets the two or three characters drawn from it, with the missing
+  // bytes read as 0.
+  const auto encodeThroughStack = [&](std::size_t count) {
+    alignas(32) unsigned char bytes[28] = {};
+    alignas(32) char characters[32];
+    std::memcpy(bytes, in + done.read, count);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(characters), charactersOf(digitsOf(bytes)));
+    const std::size_t written = count / 3 * 4 + (count % 3 == 0 ? 0 : count % 3 + 1);
+    std::memcpy(out + done.written, characters, written);
+    done.read += count;
+    done.written += written;
+  };
+
+  // Whole groups up to the next 32-byte boundary of the output first (possible when the output
+  // starts on a multiple of four), so that no store below splits a cache line.
+  const OutputPlan plan = planOutput(out, length / 3 * 4, 32, 4);
+  if (plan.head != 0) encodeThroughStack(plan.head / 4 * 3);
+
+  // Each step reads 32 bytes (four before its block and four after it) and writes 32. A result
+  // larger than the caches goes around them to memory.
+  if (done.read < 4 && done.read + 28 <= length) {
+    // The steps below load from four bytes before their block.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written),
                         charactersOf(digitsOf(in + done.read)));
+    done.read += 24;
+    done.written += 32;
+  }
+  if (done.read >= 4 && plan.stream) {
+    for (; done.read + 28 <= length; done.read += 24, done.written += 32)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + done.written),
+                          charactersOf(digitsAfterFour(in + done.read)));
+    _mm_sfence();
+  } else if (done.read >= 4) {
+    for (; done.read + 28 <= length; done.read += 24, done.written += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written),
+                          charactersOf(digitsAfterFour(in + done.read)));
+  }
+  // The end: at most 27 bytes.
+  while (done.read < length) encodeThroughStack(length - done.read < 24 ? length - done.read : 24);
   return done;
 }
 
 Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out, std::size_t room) {
   Progress done;
+  // Decodes the 32 characters `chars` to `dst`, writing 32 bytes, and returns how many of them
+  // are the result, or kHoldsWhitespace, decoding nothing.
+  constexpr std::size_t kHoldsWhitespace = ~std::size_t{0};
+  const auto decodeBlock = [](__m256i chars, char* dst) {
+    const Digits digits = lookUp(chars);
+    if (_mm256_testz_si256(digits.invalid, digits.invalid)) {
+      storeWholeGroups(digits.values, dst);
+      return std::size_t{24};
+    }
+    if (_mm256_movemask_epi8(whitespaceIn(chars)) != 0) return kHoldsWhitespace;
+    const __m256i valid = _mm256_cmpeq_epi8(digits.invalid, _mm256_setzero_si256());
+    return storeGroupsExactly(_mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, valid),
+                              static_cast<unsigned>(_mm256_movemask_epi8(valid)), dst);
+  };
+  // Two blocks of alphabet characters at a time, one test for both; two blocks that hold
+  // anything else go one at a time.
+  while (done.read + 64 <= length && done.written + 64 <= room) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read + 32));
+    const Digits firstDigits = lookUp(first);
+    const Digits secondDigits = lookUp(second);
+    const __m256i invalid = _mm256_or_si256(firstDigits.invalid, secondDigits.invalid);
+    if (!_mm256_testz_si256(invalid, invalid)) break;
+    storeWholeGroups(firstDigits.values, out + done.written);
+    storeWholeGroups(secondDigits.values, out + done.written + 24);
+    done.read += 64;
+    done.written += 48;
+  }
   // A step reads 32 characters and writes at most 32 bytes, so it runs only while that much
   // room is left.
   for (; done.read + 32 <= length && done.written + 32 <= room; done.read += 32) {
-    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
-    const Digits digits = lookUp(chars);
-    const auto valid = static_cast<unsigned>(_mm256_movemask_epi8(digits.valid));
-    if (valid == 0xFFFFFFFF) {
-      storeWholeGroups(digits.values, out + done.written);
-      done.written += 24;
-    } else if (_mm256_movemask_epi8(whitespaceIn(chars)) != 0) {
-      break;
-    } else {
-      const __m256i exact = _mm256_blendv_epi8(_mm256_set1_epi8(-1), digits.values, digits.valid);
-      done.written += storeGroupsExactly(exact, valid, out + done.written);
-    }
+    const std::size_t written =
+        decodeBlock(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read)), out + done.written);
+    if (written == kHoldsWhitespace) return done;
+    done.written += written;
+  }
+  // The rest of the text through copies on the stack; lanes past its end hold a code outside
+  // the alphabet, so a final group of two or three characters decodes as the end of the text.
+  while (done.read < length) {
+    const std::size_t count = length - done.read < 32 ? length - done.read : 32;
+    alignas(32) unsigned char chars[32];
+    alignas(32) char bytes[32];
+    std::memset(chars, 0x80, sizeof chars);
+    std::memcpy(chars, in + done.read, count);
+    const std::size_t written =
+        decodeBlock(_mm256_load_si256(reinterpret_cast<const __m256i*>(chars)), bytes);
+    if (written == kHoldsWhitespace) break;
+    std::memcpy(out + done.written, bytes, written);
+    done.read += count;
+    done.written += written;
   }
   return done;
 }

@@ -1,22 +1,54 @@
 // The vectorised block loops, one pair per instruction set, each compiled in its own file with
-// that instruction set enabled. They convert whole blocks from the start of the input and stop
-// where a block would not fit; the scalar loops carry on from there, so the rules for the end
-// of a text are stated only once.
+// that instruction set enabled. They convert blocks from the start of the input; the scalar
+// loops carry on from wherever a loop stopped. Loops that finish the end of a text themselves
+// (with masked loads and stores, or through a copy on the stack) follow the same rules, which
+// the tests check against the scalar loops and the oracle.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "codec/kernels.h"
 
 namespace codec {
 
-// How far a block loop got: input bytes read (whole 3-byte groups when encoding, whole
-// 4-character groups when decoding, whole blocks when leaving out whitespace) and output
-// bytes written.
+// How far a block loop got: input bytes read and output bytes written. A loop stops after
+// whole 3-byte groups when encoding, whole 4-character groups when decoding and whole blocks
+// when leaving out whitespace, unless it finished the text itself.
 struct Progress {
   std::size_t read = 0;
   std::size_t written = 0;
 };
+
+// Outputs of at least this many bytes are written from a store-sized boundary on, after a few
+// groups written alone: a store that splits a cache line costs more than those groups.
+inline constexpr std::size_t kAlignOutputFrom = 512;
+
+// Outputs of at least this many bytes, larger than the caches hold, are written with streaming
+// (non-temporal) stores: they go to memory without first reading each line into the cache.
+inline constexpr std::size_t kStreamOutputFrom = std::size_t{8} << 20;
+
+// Internal linkage on purpose: each kernel's file compiles its own copy with its own
+// instruction set, so the linker can never hand other files a copy built with instructions
+// their CPU may lack.
+namespace {
+
+// How a block loop writes an output of `size` bytes at `out` in stores of `width` bytes (a
+// power of two), out of groups of `groupSize` bytes each.
+struct OutputPlan {
+  std::size_t head = 0;  // bytes of whole groups to write alone first, up to a `width` boundary
+  bool stream = false;   // whether the stores after them may be streaming ones
+};
+
+[[maybe_unused]] inline OutputPlan planOutput(const char* out, std::size_t size, std::size_t width,
+                                              std::size_t groupSize) {
+  const std::size_t gap = (width - reinterpret_cast<std::uintptr_t>(out) % width) % width;
+  // Where no number of whole groups reaches the boundary, the stores stay unaligned.
+  if (gap % groupSize != 0 || size < kAlignOutputFrom) return {};
+  return {gap, size >= kStreamOutputFrom};
+}
+
+}  // namespace
 
 // Encoding: `out` has room for the whole result of the `length` input bytes, as for
 // encodeInto; the loops never write past that room.

@@ -15,6 +15,7 @@
 #include "codec/kernels.h"
 #include "codec/oracle.h"
 #include "codec/random_text.h"
+#include "codec/simd_blocks.h"
 
 namespace codec {
 // Failure messages name the kernel.
@@ -30,6 +31,28 @@ constexpr std::size_t kLongest = 4 * 64;
 
 using codec_test::decodeExactly;
 using codec_test::encodeExactly;
+
+// The result of `kernel` written where the output address is `misalignment` bytes past a
+// 64-byte boundary. The bytes around the room the result may use are checked untouched.
+std::string convertAt(Kernel kernel, bool encode, const std::string& text, std::size_t misalignment) {
+  const std::vector<unsigned char> in(text.begin(), text.end());
+  const std::size_t room = encode ? (4 * text.size() + 2) / 3 : (text.size() + 3) / 4 * 3;
+  constexpr char kUntouched = '\x01';
+  std::vector<char> buffer(room + 128, kUntouched);
+  const auto base = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::size_t before = (misalignment + 64 - base % 64) % 64;
+  char* out = buffer.data() + before;
+  const std::size_t written = encode ? codec::encodeIntoWith(kernel, in.data(), in.size(), out)
+                                     : codec::decodeIntoWith(kernel, in.data(), in.size(), out);
+  EXPECT_LE(written, room);
+  const auto untouched = [&](std::size_t from, std::size_t to) {
+    return std::all_of(buffer.begin() + from, buffer.begin() + to, [](char c) { return c == kUntouched; });
+  };
+  EXPECT_TRUE(untouched(0, before)) << "wrote before the output, misalignment " << misalignment;
+  EXPECT_TRUE(untouched(before + room, buffer.size()))
+      << "wrote past the room, misalignment " << misalignment;
+  return {out, written};
+}
 
 class EveryKernel : public testing::TestWithParam<Kernel> {
  protected:
@@ -53,6 +76,45 @@ TEST_P(EveryKernel, EncodesAndRoundTripsAtEveryLength) {
       ASSERT_EQ(decodeExactly(kernel(), encoded), bytes) << "length " << length;
     }
   }
+}
+
+// Outputs long enough that the block loops first write a few groups alone up to a 64-byte
+// boundary, at every offset from one, and a result larger than the caches, which is streamed.
+TEST_P(EveryKernel, EncodesAtEveryOutputAlignment) {
+  for (const std::size_t length : {codec::kAlignOutputFrom / 4 * 3 + 3, std::size_t{3001}}) {
+    const std::string bytes = codec_test::randomBytes(rng_, length);
+    const std::string expected = oracle::encode(bytes);
+    for (std::size_t misalignment = 0; misalignment < 64; ++misalignment)
+      ASSERT_EQ(convertAt(kernel(), true, bytes, misalignment), expected) << "misalignment " << misalignment;
+  }
+  const std::string large = codec_test::randomBytes(rng_, codec::kStreamOutputFrom / 4 * 3 + 2);
+  const std::string expected = encodeExactly(Kernel::Scalar, large);
+  for (const std::size_t misalignment : {0, 16, 3})
+    ASSERT_EQ(convertAt(kernel(), true, large, misalignment), expected) << "misalignment " << misalignment;
+}
+
+// The same for decoding: a few groups alone up to a 64-byte boundary where whole groups reach
+// it, then four blocks at a time; alphabet text, text with other characters in some blocks
+// (which go one block at a time), and whitespace, which leaves the blocks for the gathering.
+TEST_P(EveryKernel, DecodesAtEveryOutputAlignment) {
+  const std::string texts[] = {codec_test::randomText(rng_, 2000, 0), codec_test::randomText(rng_, 2003, 0),
+                               codec_test::randomText(rng_, 2002, 1), codec_test::randomText(rng_, 1001, 20),
+                               codec_test::withWhitespace(rng_, codec_test::randomText(rng_, 1500, 0), 1)};
+  for (const std::string& text : texts) {
+    const std::string expected = oracle::decode(text);
+    for (std::size_t misalignment = 0; misalignment < 64; ++misalignment)
+      ASSERT_EQ(convertAt(kernel(), false, text, misalignment), expected)
+          << "misalignment " << misalignment << ", " << testing::PrintToString(text);
+  }
+  // A result larger than the caches, which is streamed where it stays aligned: a block with
+  // another character moves the output off the boundary, and a line break sends the rest of
+  // the text through the gathering.
+  std::string large = codec_test::randomText(rng_, codec::kStreamOutputFrom / 3 * 4 + 1001, 0);
+  large[5000] = '=';
+  large[large.size() / 2] = '\n';
+  const std::string expected = decodeExactly(Kernel::Scalar, large);
+  for (const std::size_t misalignment : {0, 16, 5})
+    ASSERT_EQ(convertAt(kernel(), false, large, misalignment), expected) << "misalignment " << misalignment;
 }
 
 // Alphabet characters only, but at every length, so also with a group of one character at the
