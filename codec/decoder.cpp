@@ -122,7 +122,7 @@ std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t l
   // `kept`, which never passes `i`, stays within the `length` bytes of `out`.
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   for (; i + 8 <= length; i += 8) {
-    std::uint64_t word;
+    std::uint64_t word = 0;
     std::memcpy(&word, in + i, sizeof word);
     if (((word - 33 * kOnes) & ~word & 0x80 * kOnes) == 0) {
       std::memcpy(out + kept, &word, sizeof word);

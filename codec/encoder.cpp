@@ -27,7 +27,7 @@ constexpr auto kPairOf = [] {
 }();
 
 std::uint64_t loadBigEndian64(const unsigned char* p) {
-  std::uint64_t v;
+  std::uint64_t v = 0;
   std::memcpy(&v, p, sizeof v);
   return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
 }

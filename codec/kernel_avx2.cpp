@@ -104,7 +104,8 @@ constexpr NibbleTables kNibbles = [] {
   for (int high = 0; high < 16; ++high) {
     unsigned invalid = 0;
     for (int low = 0; low < 16; ++low)
-      if (kDigitOf[static_cast<std::size_t>(high * 16 + low)] < 0) invalid |= 1u << low;
+      if (kDigitOf[static_cast<std::size_t>(high) * 16 + static_cast<std::size_t>(low)] < 0)
+        invalid |= 1u << low;
     if (invalid == 0) continue;
     int bit = 0;
     while (bit < tables.classes && invalidSets[bit] != invalid) ++bit;
@@ -190,11 +191,17 @@ constexpr CompactTable kKeepSet =
 // `bytes` under the quarter's eight bits of `bits`; writes within the 32 bytes at dst and
 // returns how many of them it kept.
 std::size_t storeKept(__m256i bytes, const CompactTable& table, unsigned bits, char* dst) {
-  const unsigned b0 = bits & 0xFF, b1 = bits >> 8 & 0xFF, b2 = bits >> 16 & 0xFF, b3 = bits >> 24;
+  const unsigned b0 = bits & 0xFF;
+  const unsigned b1 = bits >> 8 & 0xFF;
+  const unsigned b2 = bits >> 16 & 0xFF;
+  const unsigned b3 = bits >> 24;
+  // The second and fourth quarters pick from the upper half of their 128-bit lane.
   constexpr std::uint64_t kNextHalf = 0x0808080808080808;
-  const __m256i shuffle = _mm256_setr_epi64x(
-      static_cast<long long>(table.shuffle[b0]), static_cast<long long>(table.shuffle[b1] + kNextHalf),
-      static_cast<long long>(table.shuffle[b2]), static_cast<long long>(table.shuffle[b3] + kNextHalf));
+  const std::uint64_t second = table.shuffle[b1] + kNextHalf;
+  const std::uint64_t fourth = table.shuffle[b3] + kNextHalf;
+  const __m256i shuffle =
+      _mm256_setr_epi64x(static_cast<long long>(table.shuffle[b0]), static_cast<long long>(second),
+                         static_cast<long long>(table.shuffle[b2]), static_cast<long long>(fourth));
   const __m256i kept = _mm256_shuffle_epi8(bytes, shuffle);
   const __m128i low = _mm256_castsi256_si128(kept);
   const __m128i high = _mm256_extracti128_si256(kept, 1);

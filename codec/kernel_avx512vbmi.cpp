@@ -218,9 +218,10 @@ Progress decodeBlocksAvx512Vbmi(const unsigned char* in, std::size_t length, cha
   bool stopped = false;  // by whitespace
   while (!stopped && done.read + 256 <= length && done.written + 192 <= room) {
     const unsigned char* src = in + done.read;
-    __m512i chars[4], digits[4];
+    __m512i chars[4];
+    __m512i digits[4];
     for (int b = 0; b < 4; ++b) {
-      chars[b] = _mm512_loadu_si512(src + 64 * b);
+      chars[b] = _mm512_loadu_si512(src + std::ptrdiff_t{64} * b);
       digits[b] = _mm512_permutex2var_epi8(digitsLow, chars[b], digitsHigh);
     }
     // 0xFE: the OR of all three inputs.
