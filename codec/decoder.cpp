@@ -150,13 +150,27 @@ std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t l
 constexpr std::size_t kGatherChunk = 1024;
 constexpr std::size_t kWholeBlocks = 64;
 
+// How many of the `held` gathered characters to decode into `out` now. The AVX-512 loop writes
+// whole groups up to a 64-byte boundary of the output first and then 192 bytes (256
+// characters) at a time; a piece of that shape ends on a boundary, so the next piece needs no
+// head, and a result larger than the caches is streamed past them throughout.
+std::size_t wholeBlocksOf(Kernel kernel, std::size_t held, const char* out, std::size_t room) {
+  if (kernel == Kernel::Avx512Vbmi) {
+    const OutputPlan plan = planOutput(out, room, 64, 3);
+    const std::size_t head = plan.head / 3 * 4;
+    if (plan.stream && held >= head + 256) return head + (held - head) / 256 * 256;
+  }
+  return held / kWholeBlocks * kWholeBlocks;
+}
+
 // Decodes the `length` characters at `in` with whitespace left out. When `textEnds`, a final
 // shorter group is decoded as the end of the text; otherwise its characters (at most three)
 // are copied to `rest` and left for the next piece of the text.
 DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t length, char* out, bool textEnds,
                         char* rest) {
   const std::size_t room = decodedSizeBound(length);
-  std::array<unsigned char, kGatherChunk + kWholeBlocks> gathered;
+  // What stays over from a piece: fewer than kWholeBlocks or, for the AVX-512 loop, 256.
+  std::array<unsigned char, kGatherChunk + 256> gathered;
   std::size_t held = 0;  // characters at the start of `gathered` not decoded yet
   Progress done;
   for (;;) {
@@ -173,7 +187,7 @@ DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t leng
     const std::size_t kept = dropWhitespace(kernel, in + done.read, take, gathered.data() + held);
     held += kept;
     done.read += take;
-    std::size_t decoded = held / kWholeBlocks * kWholeBlocks;
+    std::size_t decoded = wholeBlocksOf(kernel, held, out + done.written, room - done.written);
     if (done.read == length) decoded = textEnds ? held : held / 4 * 4;
     done.written +=
         decodeUntilWhitespace(kernel, gathered.data(), decoded, out + done.written, room - done.written)

@@ -43,9 +43,12 @@ struct OutputPlan {
 [[maybe_unused]] inline OutputPlan planOutput(const char* out, std::size_t size, std::size_t width,
                                               std::size_t groupSize) {
   const std::size_t gap = (width - reinterpret_cast<std::uintptr_t>(out) % width) % width;
-  // Where no number of whole groups reaches the boundary, the stores stay unaligned.
-  if (gap % groupSize != 0 || size < kAlignOutputFrom) return {};
-  return {gap, size >= kStreamOutputFrom};
+  if (size < kAlignOutputFrom) return {};
+  // The first boundary that whole groups reach: one of the next `groupSize` ones for groups
+  // of 3 bytes; where none is reached (groups of 4 bytes and an odd gap), stores stay unaligned.
+  for (std::size_t head = gap; head < gap + groupSize * width; head += width)
+    if (head % groupSize == 0) return {head, size >= kStreamOutputFrom};
+  return {};
 }
 
 }  // namespace

@@ -115,6 +115,14 @@ TEST_P(EveryKernel, DecodesAtEveryOutputAlignment) {
   const std::string expected = decodeExactly(Kernel::Scalar, large);
   for (const std::size_t misalignment : {0, 16, 5})
     ASSERT_EQ(convertAt(kernel(), false, large, misalignment), expected) << "misalignment " << misalignment;
+  // The same text in lines goes through the gathering from start to end, in pieces cut so that
+  // the streamed stores stay aligned from one piece to the next.
+  std::string lines;
+  for (std::size_t i = 0; i < large.size(); i += 76) lines += large.substr(i, 76) + "\r\n";
+  const std::string linesExpected = decodeExactly(Kernel::Scalar, lines);
+  for (const std::size_t misalignment : {0, 1, 2, 33})
+    ASSERT_EQ(convertAt(kernel(), false, lines, misalignment), linesExpected)
+        << "lines, misalignment " << misalignment;
 }
 
 // Alphabet characters only, but at every length, so also with a group of one character at the
