@@ -141,13 +141,18 @@ std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t l
   return kept;
 }
 
-// Input characters are gathered this many at a time, whitespace left out, in a buffer that
-// stays in the core's own cache, and the groups gathered there are decoded. 1 KiB measured
-// faster on 64 MiB than 4 or 16 KiB (reading the text and writing the result alternate in
-// shorter turns) and than 512 bytes (more turns). Until the end of the text only multiples
-// of kWholeBlocks are decoded from it (every vector block loop takes them whole) and the
-// rest waits for the next chunk, so the scalar loops finish only the text.
+// Input characters are gathered a chunk at a time, whitespace left out, in a buffer that stays
+// in the core's own cache, and the groups gathered there are decoded. Measured on 64 MiB: 1 KiB
+// is fastest for the kernels whose stores go through the cache (reading the text and writing
+// the result alternate in shorter turns), 4 KiB for the AVX-512 kernel, whose large results
+// are streamed to memory and pay a store fence at the end of every piece. Until the end of the
+// text only multiples of kWholeBlocks are decoded from it (every vector block loop takes them
+// whole) and the rest waits for the next chunk, so the scalar loops finish only the text.
 constexpr std::size_t kGatherChunk = 1024;
+constexpr std::size_t kStreamedGatherChunk = 4096;
+std::size_t gatherChunk(Kernel kernel, std::size_t room) {
+  return kernel == Kernel::Avx512Vbmi && room >= kStreamOutputFrom ? kStreamedGatherChunk : kGatherChunk;
+}
 constexpr std::size_t kWholeBlocks = 64;
 
 // How many of the `held` gathered characters to decode into `out` now. The AVX-512 loop writes
@@ -170,7 +175,7 @@ DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t leng
                         char* rest) {
   const std::size_t room = decodedSizeBound(length);
   // What stays over from a piece: fewer than kWholeBlocks or, for the AVX-512 loop, 256.
-  std::array<unsigned char, kGatherChunk + 256> gathered;
+  std::array<unsigned char, kStreamedGatherChunk + 256> gathered;
   std::size_t held = 0;  // characters at the start of `gathered` not decoded yet
   Progress done;
   for (;;) {
@@ -183,7 +188,7 @@ DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t leng
       done.written += direct.written;
     }
     if (done.read == length) break;
-    const std::size_t take = std::min(length - done.read, kGatherChunk);
+    const std::size_t take = std::min(length - done.read, gatherChunk(kernel, room));
     const std::size_t kept = dropWhitespace(kernel, in + done.read, take, gathered.data() + held);
     held += kept;
     done.read += take;
