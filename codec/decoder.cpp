@@ -154,6 +154,8 @@ std::size_t gatherChunk(Kernel kernel, std::size_t room) {
   return kernel == Kernel::Avx512Vbmi && room >= kStreamOutputFrom ? kStreamedGatherChunk : kGatherChunk;
 }
 constexpr std::size_t kWholeBlocks = 64;
+// Characters the AVX-512 loop decodes in one aligned step of three 64-byte stores.
+constexpr std::size_t kAlignedStep = 256;
 
 // How many of the `held` gathered characters to decode into `out` now. The AVX-512 loop writes
 // whole groups up to a 64-byte boundary of the output first and then 192 bytes (256
@@ -163,7 +165,7 @@ std::size_t wholeBlocksOf(Kernel kernel, std::size_t held, const char* out, std:
   if (kernel == Kernel::Avx512Vbmi) {
     const OutputPlan plan = planOutput(out, room, 64, 3);
     const std::size_t head = plan.head / 3 * 4;
-    if (plan.stream && held >= head + 256) return head + (held - head) / 256 * 256;
+    if (plan.stream && held >= head + kAlignedStep) return head + (held - head) / kAlignedStep * kAlignedStep;
   }
   return held / kWholeBlocks * kWholeBlocks;
 }
@@ -174,8 +176,9 @@ std::size_t wholeBlocksOf(Kernel kernel, std::size_t held, const char* out, std:
 DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t length, char* out, bool textEnds,
                         char* rest) {
   const std::size_t room = decodedSizeBound(length);
-  // What stays over from a piece: fewer than kWholeBlocks or, for the AVX-512 loop, 256.
-  std::array<unsigned char, kStreamedGatherChunk + 256> gathered;
+  // What stays over from a piece: fewer than kWholeBlocks, or kAlignedStep for the AVX-512 loop.
+  std::array<unsigned char, kStreamedGatherChunk + kAlignedStep> gathered;
+  const std::size_t chunk = gatherChunk(kernel, room);
   std::size_t held = 0;  // characters at the start of `gathered` not decoded yet
   Progress done;
   for (;;) {
@@ -188,7 +191,7 @@ DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t leng
       done.written += direct.written;
     }
     if (done.read == length) break;
-    const std::size_t take = std::min(length - done.read, gatherChunk(kernel, room));
+    const std::size_t take = std::min(length - done.read, chunk);
     const std::size_t kept = dropWhitespace(kernel, in + done.read, take, gathered.data() + held);
     held += kept;
     done.read += take;

@@ -100,8 +100,7 @@ Change TextModel::exchange(WholeText& other) {
   if (other.metrics != metrics_) {
     RowLayout rows;
     rows.reset(other.text, metrics_);
-    other.rows = std::move(rows);
-    other.rows.rebind(other.text);
+    other.rows = std::move(rows);  // a moved layout still reads other.text
     other.metrics = metrics_;
   }
   const Change c{0, text_.size(), other.text.size()};
