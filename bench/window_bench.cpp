@@ -1,8 +1,9 @@
 // Measures the window as a whole, one measurement per process so memory peaks stay apart.
 //   window_bench startup frmMain|plain   prints ms from the given exec time to first paint
 //                                        and the idle RSS (compare with a one-QPlainTextEdit window)
-//   window_bench click MEGABYTES         fills both boxes, clicks Encrypt/Decrypt and prints
-//                                        ms to both boxes repainted, idle and peak RSS
+//   window_bench click MEGABYTES         fills both boxes, lets them settle, clicks Encrypt/Decrypt
+//                                        and prints ms to both boxes repainted, idle and peak RSS
+//   window_bench click-at-once MEGABYTES the same with the click right after filling the boxes
 // bench/window_bench.sh runs them side by side and prints medians.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,7 +91,10 @@ std::string randomText(std::size_t size, unsigned seed) {
   return text;
 }
 
-int click(std::size_t megabytes) {
+// `settled`: the boxes finish what they do in idle time after taking the texts (their layout
+// and room to type) before the click, as they have when a user clicks; otherwise the click
+// comes at once and that work runs into it.
+int click(std::size_t megabytes, bool settled) {
   ui::frmMain window;
   window.show();
   auto* upper = window.findChild<ui::TextBox*>("txtDecrypt");
@@ -104,6 +108,7 @@ int click(std::size_t megabytes) {
   window.replaceUpperText(randomText(size, 1));
   window.replaceLowerText(std::move(encoded));
   QApplication::processEvents();
+  while (settled && (upper->idleWorkPending() || lower->idleWorkPending())) QApplication::processEvents();
 
   PaintWatch upperPainted(upper->viewport()), lowerPainted(lower->viewport());
   QElapsedTimer timer;
@@ -112,8 +117,10 @@ int click(std::size_t megabytes) {
   waitUntil(upperPainted, lowerPainted);
   const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   const double peak = statusMiB("VmHWM:");
-  std::printf("click %zu MB ms %.1f idle_rss_mib %.1f peak_rss_mib %.1f peak_over_idle_per_text_byte %.2f\n",
-              megabytes, ms, idle, peak, (peak - idle) * 1024 * 1024 / (2.0 * static_cast<double>(size)));
+  std::printf(
+      "click%s %zu MB ms %.1f idle_rss_mib %.1f peak_rss_mib %.1f peak_over_idle_per_text_byte %.2f\n",
+      settled ? "" : "-at-once", megabytes, ms, idle, peak,
+      (peak - idle) * 1024 * 1024 / (2.0 * static_cast<double>(size)));
   return 0;
 }
 
@@ -124,7 +131,9 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
   if (args.size() >= 3 && args[1] == "startup") return startup(args[2], execMs);
-  if (args.size() >= 3 && args[1] == "click") return click(args[2].toULong());
-  std::fprintf(stderr, "usage: window_bench startup frmMain|plain [EXEC_MS] | click MEGABYTES\n");
+  if (args.size() >= 3 && args[1] == "click") return click(args[2].toULong(), true);
+  if (args.size() >= 3 && args[1] == "click-at-once") return click(args[2].toULong(), false);
+  std::fprintf(stderr,
+               "usage: window_bench startup frmMain|plain [EXEC_MS] | click|click-at-once MEGABYTES\n");
   return 1;
 }

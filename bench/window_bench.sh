@@ -27,6 +27,10 @@ ratio=$(awk -v a="$(tr ' ' '\n' <<<"${startup[frmMain]}" | grep . | median)" \
             -v b="$(tr ' ' '\n' <<<"${startup[plain]}" | grep . | median)" 'BEGIN {printf "%.2f", a / b}')
 echo "startup ratio frmMain / plain: $ratio"
 
+# Each size's two clicks taken in turn: settled (as a user clicks) and right after the filling.
 for mb in 1 10 100; do
-  for _ in 1 2 3; do "$bin" click "$mb"; done | sort -k5 -n | sed -n 2p
+  out=$(for _ in $(seq "$runs"); do for mode in click click-at-once; do "$bin" "$mode" "$mb"; done; done)
+  for mode in click click-at-once; do
+    grep "^$mode " <<<"$out" | sort -k5 -n | awk '{v[NR]=$0} END {print v[int((NR+1)/2)]}'
+  done
 done

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "codec/base64.h"
@@ -40,18 +41,15 @@ void cmdEncryptDecrypt_Click(MainView& view) {
   try {
     std::string encoded;
     std::string decoded;
-    std::string lowerBefore;
-    {
-      const std::string plain = view.readUpperText();
-      std::string base64 = view.readLowerText();
+    view.lendTexts([&](std::string_view plain, std::string_view base64) {
       encoded = codec::base64_encodetest2(plain);
       decoded = codec::base64_decodeTest2(base64);
-      lowerBefore = std::move(base64);
-    }  // the copy of the upper text is gone before the boxes make room for the results
+    });  // a copy lent is gone before the boxes make room for the results
     HeldReplacements both(view);
-    // A view that holds replacements back drops them itself; the copy of the lower text is
-    // needed only to put the lower box back in a view that replaces at once.
-    if (both.held()) std::string().swap(lowerBefore);
+    // A view that replaces at once needs the lower text again to put the lower box back when
+    // the upper one cannot be replaced.
+    std::string lowerBefore;
+    if (!both.held()) lowerBefore = view.readLowerText();
     view.replaceLowerText(std::move(encoded));
     try {
       view.replaceUpperText(std::move(decoded));

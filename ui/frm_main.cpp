@@ -131,6 +131,7 @@ std::string frmMain::readUpperText() { return txtDecrypt->text(); }
 void frmMain::replaceUpperText(std::string text) { replace(*txtDecrypt, std::move(text)); }
 std::string frmMain::readLowerText() { return txtEncrypt->text(); }
 void frmMain::replaceLowerText(std::string text) { replace(*txtEncrypt, std::move(text)); }
+void frmMain::lendTexts(const TextsReader& use) { use(txtDecrypt->text(), txtEncrypt->text()); }
 
 // ---------------------------------------------------------------------------------------------
 // Replacing both boxes or neither

@@ -27,6 +27,7 @@ class frmMain : public QMainWindow, public MainView {
   void replaceUpperText(std::string text) override;
   std::string readLowerText() override;
   void replaceLowerText(std::string text) override;
+  void lendTexts(const TextsReader& use) override;
   bool beginReplacements() override;
   void commitReplacements() override;
   void cancelReplacements() noexcept override;

@@ -2,6 +2,7 @@
 // end of the program. Texts are Windows-1252 byte strings, passed by value.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,16 @@ class MainView {
   // The lower box, txtEncrypt ("Encrypted:").
   virtual std::string readLowerText() = 0;
   virtual void replaceLowerText(std::string text) = 0;
+
+  // Lends both texts, upper then lower, to `use` for the length of the call. By default they
+  // are read with the operations above, as copies; a view holding its texts lends them where
+  // they lie, so that converting huge texts copies neither.
+  using TextsReader = std::function<void(std::string_view upper, std::string_view lower)>;
+  virtual void lendTexts(const TextsReader& use) {
+    const std::string upper = readUpperText();
+    const std::string lower = readLowerText();
+    use(upper, lower);
+  }
 
   // Replacing both boxes or neither. A view that can hold replacements back returns true from
   // beginReplacements(); then replaceUpperText and replaceLowerText only ready their texts:

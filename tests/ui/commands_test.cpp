@@ -19,11 +19,12 @@ using namespace std::string_literals;
 
 // Two boxes and a log of every call, so both the results and their order can be checked.
 // Replacements in a bracket wait for its commit, as the window's do. The call named `failing`
-// throws std::bad_alloc, as if memory ran out there.
+// throws std::bad_alloc, as if memory ran out there. A lending view lends its texts in place
+// rather than being read with copies.
 class FakeView : public ui::MainView {
  public:
-  FakeView(std::string upper, std::string lower, std::string failing = {})
-      : upper_(std::move(upper)), lower_(std::move(lower)), failing_(std::move(failing)) {
+  FakeView(std::string upper, std::string lower, std::string failing = {}, bool lends = false)
+      : upper_(std::move(upper)), lower_(std::move(lower)), failing_(std::move(failing)), lends_(lends) {
     calls_.reserve(16);
     held_.reserve(2);
   }
@@ -32,6 +33,11 @@ class FakeView : public ui::MainView {
   void replaceUpperText(std::string text) override { call("replaceUpper"), replace(upper_, std::move(text)); }
   std::string readLowerText() override { return call("readLower"), lower_; }
   void replaceLowerText(std::string text) override { call("replaceLower"), replace(lower_, std::move(text)); }
+  void lendTexts(const TextsReader& use) override {
+    if (!lends_) return MainView::lendTexts(use);
+    call("lend");
+    use(upper_, lower_);
+  }
   bool beginReplacements() override {
     call("begin");
     holding_ = true;
@@ -71,6 +77,7 @@ class FakeView : public ui::MainView {
   }
 
   std::string upper_, lower_, failing_;
+  bool lends_;
   bool holding_ = false;
   std::vector<std::pair<std::string*, std::string>> held_;
   std::vector<std::string> calls_, messages_, errors_;
@@ -104,6 +111,13 @@ TEST(EncryptDecrypt, ReadsBothBoxesBeforeWritingEither) {
   const std::vector<std::string> expected = {"readUpper",    "readLower",    "begin",
                                              "replaceLower", "replaceUpper", "commit"};
   EXPECT_EQ(view.calls(), expected);
+
+  FakeView lending("foo", "Zm9v", "", true);
+  ui::cmdEncryptDecrypt_Click(lending);
+  EXPECT_EQ(lending.calls(),
+            (std::vector<std::string>{"lend", "begin", "replaceLower", "replaceUpper", "commit"}));
+  EXPECT_EQ(lending.upper(), "foo");
+  EXPECT_EQ(lending.lower(), "Zm9v");
 }
 
 // Memory running out at any step of a click leaves both boxes as they were and says so.

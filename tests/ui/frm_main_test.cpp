@@ -537,6 +537,24 @@ class FrmMainTest : public QObject {
     QCOMPARE(lower()->text(), std::string());
   }
 
+  // The click reads the boxes where they lie: the only allocation as large as a text is the
+  // encoded result, so a copy of either text would be refused here.
+  void clickCopiesNeitherText() {
+    const std::string plain(600'000, 'p');
+    const std::string base64 = codec::base64_encodetest2(std::string(450'000, 'b'));  // 600 000 characters
+    upper()->setText(plain);
+    lower()->setText(base64);
+    AboutBox shown;
+    {
+      const test_support::AllocationLimit limit(599'999, 1);  // the encoded text (800 000 bytes) passes
+      shown = readAboutBox([this] { clickEncryptDecrypt(); });
+      QCOMPARE(limit.refused(), 0);
+    }
+    QVERIFY(!shown.closed);
+    QCOMPARE(lower()->text(), codec::base64_encodetest2(plain));
+    QCOMPARE(upper()->text(), std::string(450'000, 'b'));
+  }
+
   // Between begin and commit both replacements are only readied, so a failing second one
   // leaves the first box as it was too.
   void replacementsHeldBackTogether() {

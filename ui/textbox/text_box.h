@@ -70,6 +70,9 @@ class TextBox : public QAbstractScrollArea {
   // Counts changes of the text, so that what was taken from it can tell it is out of date.
   std::uint64_t generation() const { return control_.generation(); }
 
+  // Whether layout or room to type is still being made in idle time after a huge text arrived.
+  bool idleWorkPending() const { return layoutTimer_.isActive(); }
+
   bool isUndoAvailable() const { return control_.model().canUndo(); }
   bool isRedoAvailable() const { return control_.model().canRedo(); }
 
