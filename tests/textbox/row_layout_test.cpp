@@ -45,19 +45,23 @@ TEST_P(RowLayoutCases, BreaksWhereExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RowLayoutCases,
-    testing::Values(WrapCase{"empty", "", 10, 30, {0}}, WrapCase{"fits exactly", "aaa", 10, 30, {0}},
-                    WrapCase{"anywhere without spaces", "aaaaaaa", 10, 35, {0, 3, 6}},
-                    WrapCase{"after the last space", "aa bb cc", 10, 55, {0, 3}},
-                    WrapCase{"carried word then too wide", "a bbbbbbb", 10, 40, {0, 2, 6}},
-                    WrapCase{"LF ends a row", "ab\ncd", 10, 100, {0, 3}},
-                    WrapCase{"CR LF ends a row once", "ab\r\ncd", 10, 100, {0, 4}},
-                    WrapCase{"trailing LF opens an empty row", "ab\n", 10, 100, {0, 3}},
-                    WrapCase{"empty lines", "\n\n\r\n", 10, 100, {0, 1, 2, 4}},
-                    WrapCase{"CR before LF takes no room", "aaa\r\nb", 10, 30, {0, 5}},
-                    WrapCase{"lone CR takes room", "aaa\rb", 10, 30, {0, 3}},
-                    WrapCase{"TAB to the next stop", "a\tb", 10, 100, {0}},
-                    WrapCase{"TAB that does not fit", "aaaaaaaaa\tb", 10, 100, {0, 9}},
-                    WrapCase{"character wider than the row", "ab", 50, 30, {0, 1}}),
+    testing::Values(
+        WrapCase{"empty", "", 10, 30, {0}}, WrapCase{"fits exactly", "aaa", 10, 30, {0}},
+        WrapCase{"anywhere without spaces", "aaaaaaa", 10, 35, {0, 3, 6}},
+        WrapCase{"after the last space", "aa bb cc", 10, 55, {0, 3}},
+        WrapCase{"carried word then too wide", "a bbbbbbb", 10, 40, {0, 2, 6}},
+        WrapCase{"LF ends a row", "ab\ncd", 10, 100, {0, 3}},
+        WrapCase{"CR LF ends a row once", "ab\r\ncd", 10, 100, {0, 4}},
+        WrapCase{"trailing LF opens an empty row", "ab\n", 10, 100, {0, 3}},
+        WrapCase{"empty lines", "\n\n\r\n", 10, 100, {0, 1, 2, 4}},
+        WrapCase{"CR before LF takes no room", "aaa\r\nb", 10, 30, {0, 5}},
+        WrapCase{"lone CR takes room", "aaa\rb", 10, 30, {0, 3}},
+        WrapCase{"TAB to the next stop", "a\tb", 10, 100, {0}},
+        WrapCase{"TAB that does not fit", "aaaaaaaaa\tb", 10, 100, {0, 9}},
+        WrapCase{"character wider than the row", "ab", 50, 30, {0, 1}},
+        // Ten times 0.1f added one by one come to a little more than 1.
+        WrapCase{"widths added as floats", std::string(20, 'a'), 0.1f, 1, {0, 9, 18}},
+        WrapCase{"widths in 64ths fill a row", std::string(21, 'a'), 0.015625f, 0.15625f, {0, 10, 20}}),
     caseName<WrapCase>);
 
 // Random texts over the characters that matter to wrapping, random advances and widths.
@@ -72,12 +76,21 @@ class RowLayoutRandom : public testing::Test {
     return s;
   }
 
+  // Advances in halves, in 64ths as fonts give them (rows are then added up in integers, and
+  // the width has fractions too), or in sevenths, which float sums round.
   textbox::WrapMetrics randomMetrics() {
+    static constexpr int kGrains[] = {2, 64, 7};
+    const int grain = kGrains[std::uniform_int_distribution<int>(0, 2)(rng)];
+    const auto pixels = [&](int from, int to) {
+      return static_cast<float>(std::uniform_int_distribution<int>(from * grain, to * grain)(rng)) /
+             static_cast<float>(grain);
+    };
     textbox::WrapMetrics m;
-    for (float& a : m.advance) a = static_cast<float>(std::uniform_int_distribution<int>(1, 24)(rng)) / 2;
+    for (float& a : m.advance) a = pixels(1, 12);
     m.advance['\n'] = 0;
-    m.tabStop = static_cast<float>(std::uniform_int_distribution<int>(8, 48)(rng));
-    m.width = static_cast<float>(std::uniform_int_distribution<int>(1, 90)(rng));
+    m.tabStop = pixels(8, 48);
+    m.width =
+        grain == 64 ? pixels(1, 90) : static_cast<float>(std::uniform_int_distribution<int>(1, 90)(rng));
     return m;
   }
 };

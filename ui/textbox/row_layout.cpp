@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace textbox {
@@ -47,16 +48,52 @@ float widthAt(const WrapMetrics& m, const Bytes& t, std::size_t i, float x) {
   }
 }
 
+template <std::size_t N, class Bytes>
+std::uint64_t widthOf(const Bytes& t, std::size_t i, const FixedAdvances& fixed) {
+  std::uint64_t sum = 0;
+#pragma GCC unroll 16
+  for (std::size_t k = 0; k < N; ++k) sum += fixed.plain[t.at(i + k)];
+  return sum;
+}
+
+// From `i`, at `x` into the row, passes the plain characters that certainly fit, sixteen,
+// eight, four, two and one at a time; returns where it stopped, with `x` moved on.
+template <class Bytes>
+std::size_t passFitting(const Bytes& t, std::size_t i, float& x, const FixedAdvances& fixed) {
+  const std::size_t n = t.size();
+  if (fixed.plain[t.at(i)] == FixedAdvances::kNotPlain) return i;
+  auto at = static_cast<std::uint64_t>(x * 64);
+  const auto pass = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+    while (n - i >= N) {
+      const std::uint64_t w = widthOf<N>(t, i, fixed);
+      if (at + w > fixed.limit) return;
+      at += w;
+      i += N;
+    }
+  };
+  pass(std::integral_constant<std::size_t, 16>{});
+  pass(std::integral_constant<std::size_t, 8>{});
+  pass(std::integral_constant<std::size_t, 4>{});
+  pass(std::integral_constant<std::size_t, 2>{});
+  pass(std::integral_constant<std::size_t, 1>{});
+  x = static_cast<float>(at) / 64;
+  return i;
+}
+
 // The start of the row after the one starting at `s`, or kNone when that row reaches the end.
 // A row depends on nothing but its start. `plain` gives the advance of the codes that need no
 // more than a look-up (0 for space, TAB, CR and LF), the common case taken first.
 template <class Bytes>
 std::size_t nextStart(const Bytes& t, std::size_t s, const WrapMetrics& m,
-                      const std::array<float, 256>& plain) {
+                      const std::array<float, 256>& plain, const FixedAdvances& fixed) {
   const std::size_t n = t.size();
   std::size_t afterSpace = s;  // just after the row's last space
   float x = 0;
   for (std::size_t i = s; i < n; ++i) {
+    if (fixed.limit != 0) {
+      i = passFitting(t, i, x, fixed);
+      if (i == n) break;
+    }
     const unsigned char c = t.at(i);
     float w = plain[c];
     if (w <= 0) {
@@ -213,6 +250,25 @@ struct RunFinder {
 
 }  // namespace
 
+FixedAdvances FixedAdvances::of(const WrapMetrics& m, const std::array<float, 256>& plain) {
+  // Sums stay below 2^22 64ths, well inside float's 24-bit significand.
+  constexpr double kMost = 1 << 20;
+  const auto whole64ths = [&](float v) {
+    const double u = static_cast<double>(v) * 64;
+    return u >= 0 && u < kMost && u == std::floor(u);
+  };
+  FixedAdvances f;
+  if (!std::all_of(m.advance.begin(), m.advance.end(), whole64ths) || !whole64ths(m.tabStop) ||
+      !(m.width >= 0 && m.width < kMost / 64)) {
+    return f;
+  }
+  for (std::size_t c = 0; c < 256; ++c) {
+    f.plain[c] = plain[c] > 0 ? static_cast<std::uint32_t>(plain[c] * 64) : kNotPlain;
+  }
+  f.limit = static_cast<std::uint64_t>(std::floor(static_cast<double>(m.width) * 64));
+  return f;
+}
+
 float tabWidth(const WrapMetrics& m, float x) {
   return m.tabStop > 0 ? m.tabStop - std::fmod(x, m.tabStop) : 0;
 }
@@ -233,6 +289,7 @@ void RowLayout::reset(std::string_view text, const WrapMetrics& m) {
     next.plain_[static_cast<std::size_t>(c)] =
         plain && m.advance[static_cast<std::size_t>(c)] > 0 ? m.advance[static_cast<std::size_t>(c)] : 0;
   }
+  next.fixed_ = FixedAdvances::of(m, next.plain_);
   next.blocks_.clear();
   next.rows_ = 0;
   next.complete_ = false;
@@ -251,7 +308,7 @@ void RowLayout::layOutUntil(std::size_t offset, std::size_t row, std::size_t byt
   std::size_t s = lastStart();
   const std::size_t from = s;
   while (s <= offset || rows_ <= row || s - from < bytes) {
-    const std::size_t next = nextStart(t, s, metrics_, plain_);
+    const std::size_t next = nextStart(t, s, metrics_, plain_, fixed_);
     if (next == kNone) {
       complete_ = true;
       return;
@@ -365,7 +422,7 @@ RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos, s
     std::size_t s = startIn(fb, firstRow - fb.firstRow);
     std::size_t spent = 0;
     for (;;) {
-      const std::size_t next = nextStart(t, s, m, plain_);
+      const std::size_t next = nextStart(t, s, m, plain_, fixed_);
       if (next == kNone) {
         p.complete = true;
         break;

@@ -38,6 +38,18 @@ struct WrapMetrics {
 float tabWidth(const WrapMetrics& m, float x);
 float charWidth(const WrapMetrics& m, std::string_view text, std::size_t i, float x);
 
+// The advances of the codes that need no more than a look-up, in 64ths of a pixel. Font
+// engines give advances in whole 64ths; when every advance, the tab stop and the row width
+// allow it, float sums of such widths are exact, so a stretch of characters can be added up
+// in integers several at a time and still break exactly where adding one by one would.
+struct FixedAdvances {
+  static constexpr std::uint32_t kNotPlain = 1u << 26;  // more than any row holds
+  std::array<std::uint32_t, 256> plain{};               // kNotPlain for the other codes
+  std::uint64_t limit = 0;  // the row width in 64ths, rounded down; 0 when sums are not exact
+
+  static FixedAdvances of(const WrapMetrics& m, const std::array<float, 256>& plain);
+};
+
 // How much is laid out at once. Tests make these small to reach every path with short texts.
 struct LayoutSteps {
   std::size_t eager = 256 << 10;     // bytes laid out when a text arrives
@@ -114,6 +126,7 @@ class RowLayout {
   // Advance of each code that can sit inside a run of equal rows (no space, TAB, CR or LF, a
   // positive width), else 0; and how many of it fill a row (0 when not known yet).
   std::array<float, 256> plain_{};
+  FixedAdvances fixed_;
   mutable std::array<std::uint32_t, 256> fits_{};
   mutable std::vector<Block> blocks_;
   mutable std::size_t rows_ = 0;
