@@ -1,7 +1,12 @@
 #include "ui/textbox/text_model.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +14,7 @@
 #include "wrap_reference.h"
 
 #include "support/case_name.h"
+#include "support/random_bytes.h"
 
 using namespace std::string_literals;
 using textbox::EditKind;
@@ -41,6 +47,53 @@ TEST_F(TextModelTest, KeepsEveryCodeExactly) {
   EXPECT_EQ(model.text(), "\0\0"s + mixes.substr(1, 2) + "\r" + mixes.substr(3));
   expectRowsMatch();
 }
+
+// Room to type is made by taking the text to a larger buffer, by handing whole pages over
+// or by copying; either way every byte arrives, and typing then keeps the text in place.
+struct RoomCase {
+  const char* name;
+  std::size_t size;
+  bool hugePageHint;  // the text's buffer split in mappings, as a huge-page hint splits it
+};
+
+class RoomToType : public testing::TestWithParam<RoomCase> {};
+
+TEST_P(RoomToType, KeepsEveryByte) {
+  const RoomCase& c = GetParam();
+  std::string bytes = test_support::randomBytes(c.size, 5);
+  const std::string expected = bytes;
+#ifdef __linux__
+  if (c.hugePageHint) {
+    constexpr std::uintptr_t kHuge = 2 << 20;
+    const auto from = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHuge - 1) / kHuge * kHuge;
+    ASSERT_EQ(madvise(reinterpret_cast<void*>(from), 2 * kHuge, MADV_HUGEPAGE), 0);
+  }
+#endif
+  textbox::TextModel model;
+  model.setText(std::move(bytes));
+  model.makeRoomToType();
+  ASSERT_TRUE(model.hasRoomToType());
+  ASSERT_TRUE(model.text() == expected);
+
+  const char* before = model.text().data();
+  model.replace(0, 0, "x");
+  model.replace(model.size(), 0, "y");
+  EXPECT_EQ(model.text().data(), before);
+  ASSERT_EQ(model.size(), c.size + 2);
+  EXPECT_TRUE(model.text() == "x" + expected + "y");
+
+  // Growing past the room takes the text, now in a buffer made of handed-over pages, along again.
+  model.replace(1, 0, std::string(c.size / 8 + 100, 'z'));
+  EXPECT_TRUE(model.text() == "x" + std::string(c.size / 8 + 100, 'z') + expected + "y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RoomToType,
+                         testing::Values(RoomCase{"empty", 0, false}, RoomCase{"short", 100, false},
+                                         RoomCase{"below a page", 4000, false},
+                                         RoomCase{"few pages", 300'001, false},
+                                         RoomCase{"megabytes", 9'000'003, false},
+                                         RoomCase{"split by a hint", 9'000'003, true}),
+                         caseName<RoomCase>);
 
 TEST_F(TextModelTest, SetTextForgetsHistory) {
   model.replace(0, 0, "abc");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -13,29 +14,78 @@
 namespace textbox {
 namespace {
 
-// Gives `bytes` room for `capacity` bytes. A huge text is copied a piece at a time and each
-// piece's old pages are handed back to the system as soon as it is copied, so the text is
-// never held twice; the old buffer is freed right after. Throws only before anything changed.
+#ifdef __linux__
+// Whole pages inside [from, from + n): the allocator's own bytes around a buffer stay.
+template <class Use>
+void pagesIn(const char* from, std::size_t n, std::size_t page, Use&& use) {
+  const auto first = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+  const auto last = (reinterpret_cast<std::uintptr_t>(from) + n) / page * page;
+  if (last > first) use(reinterpret_cast<char*>(first), last - first);
+}
+
+// Hands the pages of [from, from + len), whole pages at the same offsets as at `to`, over to
+// [to, to + len) without copying them; the source keeps its mapping, empty (Linux 5.7 on).
+bool movePages(char* from, std::size_t len, char* to) {
+#ifndef MREMAP_DONTUNMAP
+  constexpr int MREMAP_DONTUNMAP = 4;
+#endif
+  return mremap(from, len, len, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) != MAP_FAILED;
+}
+#endif
+
+// Puts the `n` bytes at `from` at `to` and empties `from` as it goes, so that the bytes are
+// never held twice. Where both lie at the same offset within a page, whole pages are handed
+// over by the kernel; otherwise, or where it refuses, they are copied a piece at a time and
+// each piece's old pages are given back at once.
+void transfer(char* from, std::size_t n, char* to) {
+  // Pieces end on 2 MiB boundaries of the source, so that none spans the split a huge-page
+  // hint makes in a mapping.
+  constexpr std::size_t kPiece = std::size_t{2} << 20;
+#ifdef __linux__
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const bool samePlaceInPage =
+      (reinterpret_cast<std::uintptr_t>(from) - reinterpret_cast<std::uintptr_t>(to)) % page == 0;
+#endif
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t len = std::min(kPiece - reinterpret_cast<std::uintptr_t>(from + i) % kPiece, n - i);
+#ifdef __linux__
+    bool moved = false;
+    if (samePlaceInPage) {
+      pagesIn(from + i, len, page, [&](char* first, std::size_t whole) {
+        if (!movePages(first, whole, to + (first - from))) return;
+        std::memcpy(to + i, from + i, static_cast<std::size_t>(first - (from + i)));
+        const std::size_t after = static_cast<std::size_t>(first - from) + whole;
+        std::memcpy(to + after, from + after, i + len - after);
+        moved = true;
+      });
+    }
+    if (!moved) {
+      std::memcpy(to + i, from + i, len);
+      pagesIn(from + i, len, page,
+              [](char* first, std::size_t whole) { madvise(first, whole, MADV_DONTNEED); });
+    }
+#else
+    std::memcpy(to + i, from + i, len);
+#endif
+    i += len;
+  }
+}
+
+// Gives `bytes` room for `capacity` bytes, taking them to a new buffer without holding them
+// twice; the old buffer is freed right after. Throws only before anything changed.
 void makeRoom(std::string& bytes, std::size_t capacity) {
   std::string room;
   room.reserve(capacity);
-  constexpr std::size_t kPiece = 4 << 20;
-#ifdef __linux__
-  // Whole pages inside [from, from + n): the allocator's own bytes around a buffer stay.
-  const auto pagesIn = [](const char* from, std::size_t n, std::size_t page, auto&& use) {
-    const auto first = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
-    const auto last = (reinterpret_cast<std::uintptr_t>(from) + n) / page * page;
-    if (last > first) use(reinterpret_cast<void*>(first), last - first);
-  };
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t n = bytes.size();
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  room.resize_and_overwrite(n, [&](char* to, std::size_t) {
+    transfer(bytes.data(), n, to);
+    return n;
+  });
+#else
+  room.resize(n);  // zero-filled first
+  transfer(bytes.data(), n, room.data());
 #endif
-  for (std::size_t i = 0; i < bytes.size(); i += kPiece) {
-    const std::size_t n = std::min(kPiece, bytes.size() - i);
-    room.append(bytes, i, n);  // within the room reserved, so it cannot throw
-#ifdef __linux__
-    pagesIn(bytes.data() + i, n, page, [](void* p, std::size_t len) { madvise(p, len, MADV_DONTNEED); });
-#endif
-  }
   bytes.swap(room);
 }
 
