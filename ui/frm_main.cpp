@@ -127,9 +127,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   txtDecrypt->setFocus();
 }
 
-std::string frmMain::readUpperText() { return txtDecrypt->text(); }
+std::string frmMain::readUpperText() { return std::string(txtDecrypt->text()); }
 void frmMain::replaceUpperText(std::string text) { replace(*txtDecrypt, std::move(text)); }
-std::string frmMain::readLowerText() { return txtEncrypt->text(); }
+std::string frmMain::readLowerText() { return std::string(txtEncrypt->text()); }
 void frmMain::replaceLowerText(std::string text) { replace(*txtEncrypt, std::move(text)); }
 void frmMain::lendTexts(const TextsReader& use) { use(txtDecrypt->text(), txtEncrypt->text()); }
 

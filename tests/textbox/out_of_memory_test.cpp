@@ -35,7 +35,7 @@ TEST_P(OutOfMemory, LeavesEverythingAsItWas) {
   model.setMetrics(m);
   model.setText(c.start);
   model.replace(0, 0, "x");  // a step to undo afterwards
-  const std::string text = model.text();
+  const std::string text(model.text());
   const std::vector<std::size_t> rows = model.rows().starts();
 
   {
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, OutOfMemory,
     testing::Values(
         OutOfMemoryCase{"text must grow", std::string(1000, 'a'),
-                        [](textbox::TextModel& tm) { tm.replace(500, 0, std::string(1200, 'b')); }, 2000},
+                        [](textbox::TextModel& tm) { tm.replace(500, 0, std::string(8000, 'b')); }, 8500},
         OutOfMemoryCase{"rows must grow", std::string(300, '\n'),
                         [](textbox::TextModel& tm) { tm.replace(10, 0, std::string(300, '\n')); }, 4000},
         OutOfMemoryCase{"undo step cannot be kept", std::string(1000, 'a'),

@@ -49,7 +49,7 @@ TEST_F(TextModelTest, KeepsEveryCodeExactly) {
 }
 
 // Room to type is made by taking the text to a larger buffer, by handing whole pages over
-// or by copying; either way every byte arrives, and typing then keeps the text in place.
+// or by copying; either way every byte arrives, and typing then moves little of the text.
 struct RoomCase {
   const char* name;
   std::size_t size;
@@ -75,10 +75,13 @@ TEST_P(RoomToType, KeepsEveryByte) {
   ASSERT_TRUE(model.hasRoomToType());
   ASSERT_TRUE(model.text() == expected);
 
-  const char* before = model.text().data();
+  // Typing at either end moves only the bytes on that side: none.
+  const char* end = model.text().data() + model.size();
   model.replace(0, 0, "x");
+  EXPECT_EQ(model.text().data() + model.size(), end);
+  const char* start = model.text().data();
   model.replace(model.size(), 0, "y");
-  EXPECT_EQ(model.text().data(), before);
+  EXPECT_EQ(model.text().data(), start);
   ASSERT_EQ(model.size(), c.size + 2);
   EXPECT_TRUE(model.text() == "x" + expected + "y");
 
@@ -95,6 +98,19 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoomToType,
                                          RoomCase{"split by a hint", 9'000'003, true}),
                          caseName<RoomCase>);
 
+// An edit may insert bytes of the text itself, which move while the text changes.
+TEST_F(TextModelTest, InsertsItsOwnBytes) {
+  model.setText("0123456789");
+  model.makeRoomToType();
+  model.replace(4, 0, model.text().substr(0, 3));  // the bytes before the edit move
+  EXPECT_EQ(model.text(), "0123012456789");
+  model.replace(8, 0, model.text().substr(9, 4));  // the bytes after it move
+  EXPECT_EQ(model.text(), "01230124678956789");
+  ASSERT_TRUE(model.undo().has_value());
+  ASSERT_TRUE(model.undo().has_value());
+  EXPECT_EQ(model.text(), "0123456789");
+}
+
 TEST_F(TextModelTest, SetTextForgetsHistory) {
   model.replace(0, 0, "abc");
   ASSERT_TRUE(model.canUndo());
@@ -109,7 +125,7 @@ TEST_F(TextModelTest, SetTextForgetsHistory) {
 TEST_F(TextModelTest, UndoRedoRestoreExactBytes) {
   std::mt19937 rng(7);
   model.setText("start\r\n\0text \xA0 with\rline ends\n"s);
-  std::vector<std::string> snapshots{model.text()};
+  std::vector<std::string> snapshots{std::string(model.text())};
   for (int i = 0; i < 60; ++i) {
     const auto size = model.text().size();
     const std::size_t pos = std::uniform_int_distribution<std::size_t>(0, size)(rng);
@@ -118,7 +134,7 @@ TEST_F(TextModelTest, UndoRedoRestoreExactBytes) {
     std::string bytes(std::uniform_int_distribution<std::size_t>(0, 4)(rng), '\n');
     for (char& c : bytes) c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
     model.replace(pos, n, bytes);
-    snapshots.push_back(model.text());
+    snapshots.emplace_back(model.text());
     expectRowsMatch();
   }
   for (auto it = snapshots.rbegin() + 1; it != snapshots.rend(); ++it) {
@@ -143,7 +159,7 @@ TEST_F(TextModelTest, WholeReplacementIsOneUndoStep) {
   for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<char>(i);
   model.setText("typed\r\n");
   model.replace(7, 0, "more", EditKind::Typing);
-  const std::string before = model.text();
+  const std::string before(model.text());
   model.replaceAll(all + all);
   EXPECT_EQ(model.text(), all + all);
   expectRowsMatch();

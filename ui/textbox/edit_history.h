@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/textbox/row_layout.h"
+#include "ui/textbox/text_buffer.h"
 
 namespace textbox {
 
@@ -21,7 +22,7 @@ enum class EditKind { Typing, Erasing, Other };
 // that undo (or, once undone, redo) brings back: both exchange it with the current text, so
 // neither copies the text, nor wraps it again while the metrics stay the same.
 struct WholeText {
-  std::string text;
+  TextBuffer text;
   RowLayout rows;
   WrapMetrics metrics;
 };

@@ -231,7 +231,7 @@ void TextBox::setPlainText(const QString& text) { setText(fromQString(text)); }
 
 std::string TextBox::selectedText() const {
   const auto [b, e] = selection();
-  return text().substr(b, e - b);
+  return std::string(text().substr(b, e - b));
 }
 
 void TextBox::setCursorPosition(std::size_t pos, bool keepAnchor) { moveCaret(pos, keepAnchor); }
@@ -383,7 +383,7 @@ QRect TextBox::cursorRect() const {
 }
 
 QRect TextBox::characterRect(std::size_t offset) const {
-  const std::string& t = text();
+  const std::string_view t = text();
   offset = std::min(offset, t.size());
   const std::size_t row = control_.rows().rowOf(offset);
   const float x = control_.xOf(row, offset);
@@ -416,7 +416,7 @@ void TextBox::ensureRowVisible(std::size_t row) {
 
 void TextBox::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
-  const std::string& t = text();
+  const std::string_view t = text();
   const auto& rows = control_.rows();
   const auto& m = control_.metrics();
   const int h = glyphs_->rowHeight();
@@ -629,7 +629,7 @@ void TextBox::mousePressEvent(QMouseEvent* e) {
     return;
   }
   lastMousePos_ = pos;
-  const std::string& t = text();
+  const std::string_view t = text();
   if (tripleClickTimer_.isActive() &&
       (pos - tripleClickPos_).manhattanLength() < QApplication::startDragDistance()) {
     tripleClickTimer_.stop();
@@ -682,7 +682,7 @@ void TextBox::extendMouseSelection(const QPoint& pos) {
     moveCaret(offset, true, atEnd);
     return;
   }
-  const std::string& t = text();
+  const std::string_view t = text();
   const auto unit = selectUnit_ == Unit::Word ? textbox::wordAt(t, offset) : textbox::lineAt(t, offset);
   if (offset < selectOrigin_.first) {
     setSelection(selectOrigin_.second, unit.first);

@@ -36,7 +36,7 @@ class TextBox : public QAbstractScrollArea {
   ~TextBox() override;
 
   // The exact bytes held.
-  const std::string& text() const { return control_.text(); }
+  std::string_view text() const { return control_.text(); }
   // Replaces the whole text and clears the undo history; the caret goes to the start. Throws
   // std::bad_alloc, leaving the box as it was, when memory runs out.
   void setText(std::string bytes);

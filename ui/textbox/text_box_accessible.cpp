@@ -132,7 +132,7 @@ class TextBoxAccessible : public QAccessibleWidget,
   // left to Qt's generic implementation.
   std::optional<std::pair<std::size_t, std::size_t>> unitAt(std::size_t offset,
                                                             QAccessible::TextBoundaryType type) const {
-    const std::string& t = box()->text();
+    const std::string_view t = box()->text();
     switch (type) {
       case QAccessible::CharBoundary: {
         const std::size_t b = textbox::snapBack(t, offset);

@@ -68,7 +68,7 @@ ChangeSet TextBoxControl::erase(Where where) {
 // Where `where` lies from the caret, and whether the caret there is drawn at the end of the
 // upper row of a soft break.
 std::pair<std::size_t, bool> TextBoxControl::target(Where where, std::size_t pageRows) const {
-  const std::string& t = text();
+  const std::string_view t = text();
   switch (where) {
     case Where::NextChar: return {nextChar(t, caret_), false};
     case Where::PreviousChar: return {prevChar(t, caret_), false};
@@ -118,7 +118,7 @@ ChangeSet TextBoxControl::moveTo(std::size_t pos, bool select, bool atRowEnd) {
 }
 
 ChangeSet TextBoxControl::select(std::size_t anchor, std::size_t caret, bool atRowEnd) {
-  const std::string& t = text();
+  const std::string_view t = text();
   anchor = snapBack(t, std::min(anchor, t.size()));
   caret = snapBack(t, std::min(caret, t.size()));
   const auto oldSelection = selection();
@@ -228,7 +228,7 @@ ChangeSet TextBoxControl::textChanged(std::size_t caret, std::optional<std::stri
 
 std::optional<std::string> TextBoxControl::keptRemoved(std::size_t pos, std::size_t n) const {
   if (!keepRemoved_) return std::nullopt;
-  return text().substr(pos, n);
+  return std::string(text().substr(pos, n));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,7 +239,7 @@ bool TextBoxControl::endsSoftly(std::size_t row) const {
 }
 
 std::size_t TextBoxControl::rowContentEnd(std::size_t row) const {
-  const std::string& t = text();
+  const std::string_view t = text();
   const std::size_t start = rows().rowStart(row);
   std::size_t end = rows().rowEnd(row);
   if (end > start && t[end - 1] == '\n') {
@@ -256,7 +256,7 @@ std::size_t TextBoxControl::caretRow() const {
 }
 
 float TextBoxControl::xOf(std::size_t row, std::size_t offset) const {
-  const std::string& t = text();
+  const std::string_view t = text();
   float x = 0;
   for (std::size_t i = rows().rowStart(row); i < offset && i < t.size(); ++i) {
     x += charWidth(metrics(), t, i, x);
@@ -265,7 +265,7 @@ float TextBoxControl::xOf(std::size_t row, std::size_t offset) const {
 }
 
 std::pair<std::size_t, bool> TextBoxControl::offsetInRow(std::size_t row, float x) const {
-  const std::string& t = text();
+  const std::string_view t = text();
   const std::size_t end = rowContentEnd(row);
   float cx = 0;
   for (std::size_t i = rows().rowStart(row); i < end; ++i) {

@@ -73,7 +73,7 @@ struct ChangeSet {
 class TextBoxControl {
  public:
   const TextModel& model() const { return model_; }
-  const std::string& text() const { return model_.text(); }
+  std::string_view text() const { return model_.text(); }
   const RowLayout& rows() const { return model_.rows(); }
   const WrapMetrics& metrics() const { return model_.metrics(); }
 

@@ -11,6 +11,7 @@
 
 #include "ui/textbox/edit_history.h"
 #include "ui/textbox/row_layout.h"
+#include "ui/textbox/text_buffer.h"
 
 namespace textbox {
 
@@ -33,20 +34,20 @@ class TextModel {
         rows_(std::move(o.rows_)),
         metrics_(o.metrics_),
         history_(std::move(o.history_)) {
-    rows_.rebind(text_);
+    rows_.rebind(text_.view());
   }
   TextModel& operator=(TextModel&& o) noexcept {
-    text_.swap(o.text_);
+    std::swap(text_, o.text_);
     std::swap(rows_, o.rows_);
     metrics_ = o.metrics_;
     std::swap(history_, o.history_);
-    rows_.rebind(text_);
-    o.rows_.rebind(o.text_);
+    rows_.rebind(text_.view());
+    o.rows_.rebind(o.text_.view());
     return *this;
   }
   ~TextModel() = default;
 
-  const std::string& text() const { return text_; }
+  std::string_view text() const { return text_.view(); }
   std::size_t size() const { return text_.size(); }
   const RowLayout& rows() const { return rows_; }
   const WrapMetrics& metrics() const { return metrics_; }
@@ -74,8 +75,8 @@ class TextModel {
     return commitReplacement(prepareReplacement(std::move(bytes), metrics_));
   }
 
-  // Gives the text room to grow by a sixteenth, so that typing does not move it; a huge text
-  // set just now gets it in idle time (it takes a copy), or else at the first edit.
+  // Gives the text room to grow on both sides, so that typing moves little of it; a huge text
+  // set just now gets it in idle time, or else at the first edit.
   void makeRoomToType();
   bool hasRoomToType() const;
 
@@ -107,7 +108,7 @@ class TextModel {
   void swapWith(WholeText& other) noexcept;
   void recorded() noexcept { history_.dropOldest(historyLimit()); }
 
-  std::string text_;
+  TextBuffer text_;
   RowLayout rows_;
   WrapMetrics metrics_;
   EditHistory history_;
