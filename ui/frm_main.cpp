@@ -100,8 +100,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
 
   connect(cmdEncryptDecrypt, &QPushButton::clicked, this, [this] {
-    // Texts this large take the click past a tenth of a second: the busy cursor shows until
-    // both boxes are painted again, and goes whatever happens.
+    // Below this size a click takes a few milliseconds; from it on, the memory for the results
+    // alone may take it past a tenth of a second (measured: 10 MB in each box 10-20 ms, 50 MB
+    // 20-160 ms). The busy cursor shows until both boxes are painted again, and goes whatever
+    // happens.
     constexpr std::size_t kBusyBytes = 8 << 20;
     if (txtDecrypt->text().size() + txtEncrypt->text().size() < kBusyBytes) {
       runHandler(cmdEncryptDecrypt_Click);
