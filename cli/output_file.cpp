@@ -137,6 +137,15 @@ int linkUnnamed(int fd, int dirFd, const char* name) {
   return ::linkat(fd, "", dirFd, name, AT_EMPTY_PATH);
 }
 
+// Makes the names in `dirFd` durable, so that a crash right after a rename cannot bring the
+// old file back. A directory that cannot be read, or a file system without directory sync,
+// keeps the rename as the kernel has it; only a failing disk is an error.
+int syncDirectory(int dirFd) {
+  const UniqueFd readable(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!readable || ::fsync(readable.get()) == 0) return 0;
+  return errno == EIO ? EIO : 0;
+}
+
 // A file with no name for a result that is copied elsewhere once complete: in `dirFd`, or
 // failing that in the directory for temporary files.
 UniqueFd openScratch(int dirFd) {
@@ -334,6 +343,7 @@ void OutputFile::nameResult() {
     if (::renameat(dir, temporaryName_.c_str(), dir, fileName_.c_str()) != 0) fail(name_, errno);
     temporaryName_.clear();
     removeOnSignal_.reset();
+    if (const int error = syncDirectory(dir)) fail(name_, error);
     return;
   }
   // No signal may end the program while the result has its temporary name.
@@ -341,6 +351,7 @@ void OutputFile::nameResult() {
   // A new file takes its name directly, so that it never has another one.
   if (!exists_ && linkUnnamed(fd_, dir, fileName_.c_str()) == 0) {
     if (owned_.close() != 0) fail(name_, errno);
+    if (const int error = syncDirectory(dir)) fail(name_, error);
     return;
   }
   if (!exists_ && errno != EEXIST) fail(name_, errno);
@@ -352,6 +363,7 @@ void OutputFile::nameResult() {
     fail(name_, error);
   }
   if (owned_.close() != 0) fail(name_, errno);
+  if (const int error = syncDirectory(dir)) fail(name_, error);
 }
 
 void OutputFile::copyResult() {

@@ -172,6 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                      .dirMode = 0777},
         IdentityCase{
             .name = "OthersWritableFileInStickyDirectory", .asNobody = true, .mode = 0666, .dirMode = 01777},
+        // The new name is synced through the directory, which nobody may not read here.
+        IdentityCase{.name = "OwnFileInADirectoryThatCannotBeRead",
+                     .asNobody = true,
+                     .owner = kNobody,
+                     .group = kNoGroup,
+                     .mode = 0644,
+                     .dirMode = 0333},
         // A directory nobody may not write, holding a file nobody may write.
         IdentityCase{.name = "WritableFileInReadOnlyDirectory",
                      .asNobody = true,
