@@ -13,30 +13,27 @@
 
 namespace codec {
 
-// Large results are written once from start to end, so backing them with transparent huge
-// pages saves hundreds of page faults per megabyte, and mapping all their pages in one call
-// before writing (MADV_POPULATE_WRITE, Linux 5.14 on) saves the fault per page that is left:
-// 3-5% of a 64 MiB encode with huge pages, a third without them. Both are hints; where the
-// kernel refuses one, the writes fault the pages in as usual.
+// Large results are written once from start to end, so mapping all their pages in one call
+// before writing (MADV_POPULATE_WRITE, Linux 5.14 on) saves a page fault per page: a third of
+// a 64 MiB encode. It is a hint; where the kernel refuses it, the writes fault the pages in as
+// usual. Results get no huge-page hint: huge pages are fast only while just freed ones are at
+// hand (a benchmark loop), but a result is usually written to memory that has not been used
+// for a while, and there they cost several times more to supply than small pages (measured:
+// the window's click with 100 MB in each box 390 ms with the hint, 81 ms without).
 inline void prepareLargeResult([[maybe_unused]] const char* data, [[maybe_unused]] std::size_t size) {
 #if defined(__linux__)
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  if (size < 4 * kHugePage) return;
+  constexpr std::size_t kLarge = std::size_t{8} << 20;
+  if (size < kLarge) return;
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const auto within = [&](std::size_t unit, int advice) {
-    const auto begin = (start + unit - 1) & ~(unit - 1);
-    const auto end = (start + size) & ~(unit - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
-  };
-#if defined(MADV_HUGEPAGE)
-  within(kHugePage, MADV_HUGEPAGE);
-#endif
+  const auto begin = (start + page - 1) & ~(page - 1);
+  const auto end = (start + size) & ~(page - 1);
   // Older C libraries lack the name; older kernels answer EINVAL.
   constexpr int kPopulateWrite = 23;
 #if defined(MADV_POPULATE_WRITE)
   static_assert(MADV_POPULATE_WRITE == kPopulateWrite);
 #endif
-  within(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), kPopulateWrite);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
 #endif
 }
 

@@ -44,8 +44,9 @@ bool movePages(char* from, std::size_t len, char* to) {
 // over by the kernel; otherwise, or where it refuses, they are copied a piece at a time and
 // each piece's old pages are given back at once.
 void transfer(char* from, std::size_t n, char* to) {
-  // Pieces end on 2 MiB boundaries of the source, so that none spans the split a huge-page
-  // hint makes in a mapping.
+  // Pieces end on 2 MiB boundaries of the source, so that none spans two mappings where a
+  // huge-page hint split one; where an earlier hand-over split it elsewhere, that piece is
+  // copied.
   constexpr std::size_t kPiece = std::size_t{2} << 20;
 #ifdef __linux__
   const std::size_t page = pageSize();
