@@ -138,12 +138,12 @@ int linkUnnamed(int fd, int dirFd, const char* name) {
 }
 
 // Makes the names in `dirFd` durable, so that a crash right after a rename cannot bring the
-// old file back. A directory that cannot be read, or a file system without directory sync,
-// keeps the rename as the kernel has it; only a failing disk is an error.
+// old file back. A directory the user cannot read, or a file system that cannot sync
+// directories, keeps the rename as the kernel has it; any other failure is an error.
 int syncDirectory(int dirFd) {
   const UniqueFd readable(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!readable || ::fsync(readable.get()) == 0) return 0;
-  return errno == EIO ? EIO : 0;
+  return errno == EINVAL || errno == EROFS ? 0 : errno;
 }
 
 // A file with no name for a result that is copied elsewhere once complete: in `dirFd`, or

@@ -1,7 +1,9 @@
 #include "ui/textbox/text_buffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef __linux__
@@ -31,33 +33,47 @@ void pagesIn(const char* from, std::size_t n, std::size_t page, Use&& use) {
 
 // Hands the pages of [from, from + len), whole pages at the same offsets as at `to`, over to
 // [to, to + len) without copying them; the source keeps its mapping, empty (Linux 5.7 on).
+// Kernels before 6.17 refuse a source that spans two mappings only after unmapping the
+// destination; the destination is then mapped again, empty, so that it can be copied into.
 bool movePages(char* from, std::size_t len, char* to) {
 #ifndef MREMAP_DONTUNMAP
   constexpr int MREMAP_DONTUNMAP = 4;
 #endif
-  return mremap(from, len, len, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) != MAP_FAILED;
+  if (mremap(from, len, len, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) != MAP_FAILED) return true;
+#ifndef MAP_FIXED_NOREPLACE
+  constexpr int MAP_FIXED_NOREPLACE = 0x100000;
+#endif
+  // EEXIST: the destination was left mapped. Anything else would leave a hole in the buffer
+  // that later writes could not be kept out of.
+  if (mmap(to, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) ==
+          MAP_FAILED &&
+      errno != EEXIST) {
+    std::abort();
+  }
+  return false;
 }
 #endif
 
 // Puts the `n` bytes at `from` at `to` and empties `from` as it goes, so that the bytes are
-// never held twice. Where both lie at the same offset within a page, whole pages are handed
-// over by the kernel; otherwise, or where it refuses, they are copied a piece at a time and
-// each piece's old pages are given back at once.
-void transfer(char* from, std::size_t n, char* to) {
+// never held twice. With `handOver`, where both lie at the same offset within a page, whole
+// pages are handed over by the kernel; otherwise, or where it refuses, they are copied a
+// piece at a time and each piece's old pages are given back at once. Returns whether any
+// pages were handed over.
+bool transfer(char* from, std::size_t n, char* to, [[maybe_unused]] bool handOver) {
   // Pieces end on 2 MiB boundaries of the source, so that none spans two mappings where a
-  // huge-page hint split one; where an earlier hand-over split it elsewhere, that piece is
-  // copied.
+  // huge-page hint split one.
   constexpr std::size_t kPiece = std::size_t{2} << 20;
+  bool handedOver = false;
 #ifdef __linux__
   const std::size_t page = pageSize();
-  const bool samePlaceInPage =
-      (reinterpret_cast<std::uintptr_t>(from) - reinterpret_cast<std::uintptr_t>(to)) % page == 0;
+  handOver =
+      handOver && (reinterpret_cast<std::uintptr_t>(from) - reinterpret_cast<std::uintptr_t>(to)) % page == 0;
 #endif
   for (std::size_t i = 0; i < n;) {
     const std::size_t len = std::min(kPiece - reinterpret_cast<std::uintptr_t>(from + i) % kPiece, n - i);
 #ifdef __linux__
     bool moved = false;
-    if (samePlaceInPage) {
+    if (handOver) {
       pagesIn(from + i, len, page, [&](char* first, std::size_t whole) {
         if (!movePages(first, whole, to + (first - from))) return;
         std::memcpy(to + i, from + i, static_cast<std::size_t>(first - (from + i)));
@@ -71,11 +87,13 @@ void transfer(char* from, std::size_t n, char* to) {
       pagesIn(from + i, len, page,
               [](char* first, std::size_t whole) { madvise(first, whole, MADV_DONTNEED); });
     }
+    handedOver = handedOver || moved;
 #else
     std::memcpy(to + i, from + i, len);
 #endif
     i += len;
   }
+  return handedOver;
 }
 
 // The room on each side that typing into a text of `size` bytes wants: a thirty-second of it,
@@ -126,24 +144,29 @@ void TextBuffer::makeRoom(std::size_t size) {
   const std::size_t n = this->size();
   size = std::max(size, n);
   const std::size_t room = roomFor(size);
+  // Pages are handed over only from a buffer made in one piece: one that took pages over is
+  // split in several mappings where the pieces went, and a piece of it could span two.
+  const bool handOver = n >= kHandOverFrom && !pagesHandedIn_;
   std::string bytes;
-  // A text of whole pages keeps its offset within a page, so that its pages can be handed over.
-  const std::size_t page = n >= pageSize() ? pageSize() : 1;
+  // The text keeps its offset within a page, so that its pages can be handed over.
+  const std::size_t page = handOver ? pageSize() : 1;
   bytes.reserve(room + page + size + room);
   const char* from = bytes_.data() + front_;
   const std::size_t front =
       room + (reinterpret_cast<std::uintptr_t>(from) - reinterpret_cast<std::uintptr_t>(bytes.data())) % page;
+  bool handedOver = false;
 #if defined(__cpp_lib_string_resize_and_overwrite)
   bytes.resize_and_overwrite(front + n, [&](char* to, std::size_t) {
-    transfer(bytes_.data() + front_, n, to + front);
+    handedOver = transfer(bytes_.data() + front_, n, to + front, handOver);
     return front + n;
   });
 #else
   bytes.resize(front + n);  // zero-filled first
-  transfer(bytes_.data() + front_, n, bytes.data() + front);
+  handedOver = transfer(bytes_.data() + front_, n, bytes.data() + front, handOver);
 #endif
   bytes_.swap(bytes);
   front_ = front;
+  pagesHandedIn_ = handedOver;
 }
 
 }  // namespace textbox

@@ -15,13 +15,19 @@ class TextBuffer {
   TextBuffer() = default;
   explicit TextBuffer(std::string bytes) noexcept : bytes_(std::move(bytes)) {}
   // A buffer moved from is empty.
-  TextBuffer(TextBuffer&& o) noexcept : bytes_(std::move(o.bytes_)), front_(std::exchange(o.front_, 0)) {
+  TextBuffer(TextBuffer&& o) noexcept
+      : bytes_(std::move(o.bytes_)),
+        front_(std::exchange(o.front_, 0)),
+        pagesHandedIn_(std::exchange(o.pagesHandedIn_, false)) {
     o.bytes_.clear();
   }
   TextBuffer& operator=(TextBuffer&& o) noexcept {
-    bytes_ = std::move(o.bytes_);
-    front_ = std::exchange(o.front_, 0);
-    o.bytes_.clear();
+    if (this != &o) {
+      bytes_ = std::move(o.bytes_);
+      front_ = std::exchange(o.front_, 0);
+      pagesHandedIn_ = std::exchange(o.pagesHandedIn_, false);
+      o.bytes_.clear();
+    }
     return *this;
   }
   TextBuffer(const TextBuffer&) = delete;
@@ -48,8 +54,13 @@ class TextBuffer {
  private:
   std::size_t roomAfter() const noexcept { return bytes_.capacity() - bytes_.size(); }
 
+  // Texts from this size on move to a larger buffer by handing their pages over; smaller ones
+  // are copied, which costs little and keeps their buffers in one mapping.
+  static constexpr std::size_t kHandOverFrom = std::size_t{4} << 20;
+
   std::string bytes_;  // front_ bytes of room, then the text; the string's spare capacity after
   std::size_t front_ = 0;
+  bool pagesHandedIn_ = false;  // this buffer took pages over from another
 };
 
 }  // namespace textbox
