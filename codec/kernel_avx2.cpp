@@ -195,13 +195,14 @@ std::size_t storeKept(__m256i bytes, const CompactTable& table, unsigned bits, c
   const unsigned b1 = bits >> 8 & 0xFF;
   const unsigned b2 = bits >> 16 & 0xFF;
   const unsigned b3 = bits >> 24;
-  // The second and fourth quarters pick from the upper half of their 128-bit lane.
-  constexpr std::uint64_t kNextHalf = 0x0808080808080808;
-  const std::uint64_t second = table.shuffle[b1] + kNextHalf;
-  const std::uint64_t fourth = table.shuffle[b3] + kNextHalf;
-  const __m256i shuffle =
-      _mm256_setr_epi64x(static_cast<long long>(table.shuffle[b0]), static_cast<long long>(second),
-                         static_cast<long long>(table.shuffle[b2]), static_cast<long long>(fourth));
+  // Each quarter's indices loaded straight into its place; the second and fourth quarters
+  // pick from the upper half of their 128-bit lane.
+  const auto pair = [&](unsigned first, unsigned second) {
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table.shuffle + first));
+    return _mm_unpacklo_epi64(low, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table.shuffle + second)));
+  };
+  const __m256i shuffle = _mm256_add_epi8(_mm256_setr_m128i(pair(b0, b1), pair(b2, b3)),
+                                          _mm256_setr_epi64x(0, 0x0808080808080808, 0, 0x0808080808080808));
   const __m256i kept = _mm256_shuffle_epi8(bytes, shuffle);
   const __m128i low = _mm256_castsi256_si128(kept);
   const __m128i high = _mm256_extracti128_si256(kept, 1);
@@ -376,12 +377,53 @@ Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
 
 Progress dropWhitespaceBlocksAvx2(const unsigned char* in, std::size_t length, unsigned char* out) {
   Progress done;
+  // Text with a few blanks in a block of 64 (line breaks): the block is stored whole, and for
+  // each blank the 64 characters after it are copied from the text again over what follows,
+  // one place further back for each blank before it. The stores reach 64 bytes past the block
+  // (the next block overwrites them), and reading past the block needs 64 more characters.
+  // Blocks with more blanks than a few copies are worth go through the shuffle tables.
+  const auto copy64 = [](const unsigned char* from, unsigned char* to) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
+  };
+  for (; done.read + 128 <= length; done.read += 64) {
+    const unsigned char* src = in + done.read;
+    unsigned char* dst = out + done.written;
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+    const auto firstBlanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(whitespaceIn(first)));
+    const auto secondBlanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(whitespaceIn(second)));
+    std::uint64_t blanks = std::uint64_t{secondBlanks} << 32 | firstBlanks;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), second);
+    // Clearing the lowest blank four times leaves some: more than four.
+    std::uint64_t beyondFour = blanks;
+    for (int k = 0; k < 4; ++k) beyondFour &= beyondFour - 1;
+    if (beyondFour != 0) {
+      done.written += storeKept(first, kKeepSet, ~firstBlanks, reinterpret_cast<char*>(dst));
+      done.written += storeKept(second, kKeepSet, ~secondBlanks, reinterpret_cast<char*>(out + done.written));
+      continue;
+    }
+    std::size_t removed = 0;
+    for (; blanks != 0; blanks &= blanks - 1, ++removed) {
+      const auto at = static_cast<std::size_t>(__builtin_ctzll(blanks));
+      copy64(src + at + 1, dst + at - removed);
+    }
+    done.written += 64 - removed;
+  }
   // A step writes within the 32 bytes at `written`, which never passes `read`, so it stays
   // within the `length` bytes of `out`.
   for (; done.read + 32 <= length; done.read += 32) {
     const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
-    const auto keep = ~static_cast<unsigned>(_mm256_movemask_epi8(whitespaceIn(chars)));
-    done.written += storeKept(chars, kKeepSet, keep, reinterpret_cast<char*>(out + done.written));
+    const auto blanks = static_cast<unsigned>(_mm256_movemask_epi8(whitespaceIn(chars)));
+    if (blanks == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written), chars);
+      done.written += 32;
+      continue;
+    }
+    done.written += storeKept(chars, kKeepSet, ~blanks, reinterpret_cast<char*>(out + done.written));
   }
   return done;
 }
