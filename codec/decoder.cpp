@@ -112,7 +112,8 @@ Progress decodeUntilWhitespace(Kernel kernel, const unsigned char* in, std::size
   return stopped(length);
 }
 
-// Copies the characters of in[0, length) that are not whitespace to `out`; returns how many.
+// Copies the characters of in[0, length) that are not whitespace to `out`, which has room for
+// `length` + kDropSlack bytes; returns how many.
 std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t length, unsigned char* out) {
   const Progress blocks = dropWhitespaceBlocks(kernel, in, length, out);
   std::size_t kept = blocks.written;
@@ -177,7 +178,7 @@ DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t leng
                         char* rest) {
   const std::size_t room = decodedSizeBound(length);
   // What stays over from a piece: fewer than kWholeBlocks, or kAlignedStep for the AVX-512 loop.
-  std::array<unsigned char, kStreamedGatherChunk + kAlignedStep> gathered;
+  std::array<unsigned char, kStreamedGatherChunk + kAlignedStep + kDropSlack> gathered;
   const std::size_t chunk = gatherChunk(kernel, room);
   std::size_t held = 0;  // characters at the start of `gathered` not decoded yet
   Progress done;

@@ -377,52 +377,48 @@ Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
 
 Progress dropWhitespaceBlocksAvx2(const unsigned char* in, std::size_t length, unsigned char* out) {
   Progress done;
-  // Text with a few blanks in a block of 64 (line breaks): the block is stored whole, and for
-  // each blank the 64 characters after it are copied from the text again over what follows,
-  // one place further back for each blank before it. The stores reach 64 bytes past the block
-  // (the next block overwrites them), and reading past the block needs 64 more characters.
-  // Blocks with more blanks than a few copies are worth go through the shuffle tables.
-  const auto copy64 = [](const unsigned char* from, unsigned char* to) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
-  };
-  for (; done.read + 128 <= length; done.read += 64) {
-    const unsigned char* src = in + done.read;
+  // A block of 64 characters at `src`, with the 64 after it readable too. With a few blanks
+  // among them (line breaks) the block is stored whole, and for each blank the 64 characters
+  // after it are copied again over what follows, one place further back for each blank before
+  // it. Those stores reach at most 63 bytes past the block's kept characters, and the next
+  // block's stores overwrite them. Blocks with more blanks than a few copies are worth go
+  // through the shuffle tables.
+  const auto dropBlock = [&](const unsigned char* src) {
     unsigned char* dst = out + done.written;
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
     const auto firstBlanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(whitespaceIn(first)));
     const auto secondBlanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(whitespaceIn(second)));
     std::uint64_t blanks = std::uint64_t{secondBlanks} << 32 | firstBlanks;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), second);
-    // Clearing the lowest blank four times leaves some: more than four.
-    std::uint64_t beyondFour = blanks;
-    for (int k = 0; k < 4; ++k) beyondFour &= beyondFour - 1;
-    if (beyondFour != 0) {
-      done.written += storeKept(first, kKeepSet, ~firstBlanks, reinterpret_cast<char*>(dst));
-      done.written += storeKept(second, kKeepSet, ~secondBlanks, reinterpret_cast<char*>(out + done.written));
-      continue;
+    const auto count = static_cast<std::size_t>(_mm_popcnt_u64(blanks));
+    if (count > 4) {
+      const std::size_t kept = storeKept(first, kKeepSet, ~firstBlanks, reinterpret_cast<char*>(dst));
+      storeKept(second, kKeepSet, ~secondBlanks, reinterpret_cast<char*>(dst + kept));
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), second);
+      for (std::size_t before = 0; blanks != 0; blanks &= blanks - 1, ++before) {
+        const auto at = static_cast<std::size_t>(__builtin_ctzll(blanks));
+        for (std::size_t half = 0; half < 64; half += 32)
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at - before + half),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at + 1 + half)));
+      }
     }
-    std::size_t removed = 0;
-    for (; blanks != 0; blanks &= blanks - 1, ++removed) {
-      const auto at = static_cast<std::size_t>(__builtin_ctzll(blanks));
-      copy64(src + at + 1, dst + at - removed);
-    }
-    done.written += 64 - removed;
+    done.read += 64;
+    done.written += 64 - count;
+  };
+  while (done.read + 128 <= length) dropBlock(in + done.read);
+  // The last whole block reads on from a copy.
+  if (done.read + 64 <= length) {
+    alignas(32) unsigned char copy[128] = {};
+    std::memcpy(copy, in + done.read, length - done.read);
+    dropBlock(copy);
   }
-  // A step writes within the 32 bytes at `written`, which never passes `read`, so it stays
-  // within the `length` bytes of `out`.
+  // The rest of the text, less than 64 characters: a step writes within the 32 bytes at
+  // `written`, which never passes `read`.
   for (; done.read + 32 <= length; done.read += 32) {
     const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
     const auto blanks = static_cast<unsigned>(_mm256_movemask_epi8(whitespaceIn(chars)));
-    if (blanks == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written), chars);
-      done.written += 32;
-      continue;
-    }
     done.written += storeKept(chars, kKeepSet, ~blanks, reinterpret_cast<char*>(out + done.written));
   }
   return done;
