@@ -264,11 +264,35 @@ std::size_t storeGroupsExactly(__m256i digits, unsigned valid, char* dst) {
   return storeKept(bytes, kCompact, valid, dst);
 }
 
-// 0xFF where a character is whitespace: space, or a code from tab to carriage return.
+// Each whitespace code at the entry of its low nibble, and a code that has no whitespace
+// code there: a character is whitespace exactly when the entry of its low nibble is itself.
+struct WhitespaceTable {
+  std::int8_t byLowNibble[16];
+};
+
+constexpr WhitespaceTable kWhitespaceByNibble = [] {
+  WhitespaceTable table{};
+  for (int low = 0; low < 16; ++low) table.byLowNibble[low] = static_cast<std::int8_t>(low == 0 ? 1 : 0);
+  for (int code = 0; code < 128; ++code)
+    if (isWhitespace(static_cast<unsigned char>(code)))
+      table.byLowNibble[code & 15] = static_cast<std::int8_t>(code);
+  return table;
+}();
+
+static_assert(
+    [] {
+      for (int code = 0; code < 256; ++code) {
+        // The shuffle gives 0 for codes with the top bit set, which no such code equals.
+        const int entry = code >= 128 ? 0 : kWhitespaceByNibble.byLowNibble[code & 15];
+        if ((entry == code) != isWhitespace(static_cast<unsigned char>(code))) return false;
+      }
+      return true;
+    }(),
+    "each low nibble must hold at most one whitespace code");
+
+// 0xFF where a character is whitespace.
 __m256i whitespaceIn(__m256i chars) {
-  const __m256i fromTab = _mm256_sub_epi8(chars, _mm256_set1_epi8('\t'));
-  return _mm256_or_si256(_mm256_cmpeq_epi8(chars, _mm256_set1_epi8(' ')),
-                         _mm256_cmpeq_epi8(_mm256_min_epu8(fromTab, _mm256_set1_epi8('\r' - '\t')), fromTab));
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(loadTable16(kWhitespaceByNibble.byLowNibble), chars), chars);
 }
 
 }  // namespace
@@ -377,12 +401,15 @@ Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
 
 Progress dropWhitespaceBlocksAvx2(const unsigned char* in, std::size_t length, unsigned char* out) {
   Progress done;
-  // A block of 64 characters at `src`, with the 64 after it readable too. With a few blanks
-  // among them (line breaks) the block is stored whole, and for each blank the 64 characters
-  // after it are copied again over what follows, one place further back for each blank before
-  // it. Those stores reach at most 63 bytes past the block's kept characters, and the next
-  // block's stores overwrite them. Blocks with more blanks than a few copies are worth go
-  // through the shuffle tables.
+  // A block of 64 characters at `src`, with the 64 after it readable too, is stored whole and
+  // its blanks are then written over by copies of the characters after them, taken from the
+  // text again: a copy reads and writes 64 bytes, reaching at most 63 bytes past the block's
+  // kept characters, which the next block's stores overwrite.
+  const auto copy64 = [](const unsigned char* from, unsigned char* to) {
+    for (std::size_t half = 0; half < 64; half += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + half),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + half)));
+  };
   const auto dropBlock = [&](const unsigned char* src) {
     unsigned char* dst = out + done.written;
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
@@ -391,18 +418,26 @@ Progress dropWhitespaceBlocksAvx2(const unsigned char* in, std::size_t length, u
     const auto secondBlanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(whitespaceIn(second)));
     std::uint64_t blanks = std::uint64_t{secondBlanks} << 32 | firstBlanks;
     const auto count = static_cast<std::size_t>(_mm_popcnt_u64(blanks));
-    if (count > 4) {
-      const std::size_t kept = storeKept(first, kKeepSet, ~firstBlanks, reinterpret_cast<char*>(dst));
-      storeKept(second, kKeepSet, ~secondBlanks, reinterpret_cast<char*>(dst + kept));
-    } else {
+    // Where the blanks are one run (a line break) or none, the same single copy serves both
+    // without a branch between them: with none it copies the block onto itself.
+    const auto at = static_cast<std::size_t>(blanks == 0 ? 0 : __builtin_ctzll(blanks));
+    const std::uint64_t fromRun = blanks >> at;
+    if ((fromRun & (fromRun + 1)) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), second);
+      copy64(src + at + count, dst + at);
+    } else if (count <= 4) {
+      // A few runs: one copy for each blank, one place further back for each blank before it.
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), second);
       for (std::size_t before = 0; blanks != 0; blanks &= blanks - 1, ++before) {
-        const auto at = static_cast<std::size_t>(__builtin_ctzll(blanks));
-        for (std::size_t half = 0; half < 64; half += 32)
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at - before + half),
-                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at + 1 + half)));
+        const auto blank = static_cast<std::size_t>(__builtin_ctzll(blanks));
+        copy64(src + blank + 1, dst + blank - before);
       }
+    } else {
+      // More blanks than a few copies are worth go through the shuffle tables.
+      const std::size_t kept = storeKept(first, kKeepSet, ~firstBlanks, reinterpret_cast<char*>(dst));
+      storeKept(second, kKeepSet, ~secondBlanks, reinterpret_cast<char*>(dst + kept));
     }
     done.read += 64;
     done.written += 64 - count;
