@@ -328,15 +328,24 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
     done.read += 24;
     done.written += 32;
   }
-  if (done.read >= 4 && plan.stream) {
+  // Four steps at a time, then one at a time; `store` writes 32 characters to an address of
+  // the output.
+  const auto encodeSteps = [&](auto store) {
+    for (; done.read + 4 * 24 + 4 <= length; done.read += 4 * 24, done.written += 4 * 32)
+      for (std::size_t step = 0; step < 4; ++step)
+        store(out + done.written + 32 * step, charactersOf(digitsAfterFour(in + done.read + 24 * step)));
     for (; done.read + 28 <= length; done.read += 24, done.written += 32)
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + done.written),
-                          charactersOf(digitsAfterFour(in + done.read)));
+      store(out + done.written, charactersOf(digitsAfterFour(in + done.read)));
+  };
+  if (done.read >= 4 && plan.stream) {
+    encodeSteps([](char* dst, __m256i characters) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), characters);
+    });
     _mm_sfence();
   } else if (done.read >= 4) {
-    for (; done.read + 28 <= length; done.read += 24, done.written += 32)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written),
-                          charactersOf(digitsAfterFour(in + done.read)));
+    encodeSteps([](char* dst, __m256i characters) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), characters);
+    });
   }
   // The end: at most 27 bytes.
   while (done.read < length) encodeThroughStack(length - done.read < 24 ? length - done.read : 24);
