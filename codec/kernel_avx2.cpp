@@ -428,8 +428,9 @@ Progress dropWhitespaceBlocksAvx2(const unsigned char* in, std::size_t length, u
     std::uint64_t blanks = std::uint64_t{secondBlanks} << 32 | firstBlanks;
     const auto count = static_cast<std::size_t>(_mm_popcnt_u64(blanks));
     // Where the blanks are one run (a line break) or none, the same single copy serves both
-    // without a branch between them: with none it copies the block onto itself.
-    const auto at = static_cast<std::size_t>(blanks == 0 ? 0 : __builtin_ctzll(blanks));
+    // without a branch between them: with none it copies the block's last character onto
+    // itself (and garbage after it).
+    const auto at = static_cast<std::size_t>(__builtin_ctzll(blanks | std::uint64_t{1} << 63));
     const std::uint64_t fromRun = blanks >> at;
     if ((fromRun & (fromRun + 1)) == 0) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
