@@ -330,9 +330,10 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
   }
   // Four steps at a time, then one at a time; `store` writes 32 characters to an address of
   // the output.
+  constexpr std::size_t kSteps = 4;
   const auto encodeSteps = [&](auto store) {
-    for (; done.read + 4 * 24 + 4 <= length; done.read += 4 * 24, done.written += 4 * 32)
-      for (std::size_t step = 0; step < 4; ++step)
+    for (; done.read + kSteps * 24 + 4 <= length; done.read += kSteps * 24, done.written += kSteps * 32)
+      for (std::size_t step = 0; step < kSteps; ++step)
         store(out + done.written + 32 * step, charactersOf(digitsAfterFour(in + done.read + 24 * step)));
     for (; done.read + 28 <= length; done.read += 24, done.written += 32)
       store(out + done.written, charactersOf(digitsAfterFour(in + done.read)));
