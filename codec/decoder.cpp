@@ -147,10 +147,10 @@ std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t l
 // is fastest for the scalar loops (reading the text and writing the result alternate in
 // shorter turns), 4 KiB for the AVX-512 kernel, whose large results are streamed to memory and
 // pay a store fence at the end of every piece. The AVX2 kernel's loops are fast enough that the
-// fixed cost of a piece counts: 4 KiB is 5-15% faster than 1 KiB for it at every size. Until
-// the end of the text only multiples of kWholeBlocks are decoded from it (every vector block
-// loop takes them whole) and the rest waits for the next chunk, so the scalar loops finish only
-// the text.
+// fixed cost of a piece counts: 4 KiB is 5-15% faster than 1 KiB for it on 96 KiB, 1 MiB and
+// 64 MiB. Until the end of the text only multiples of kWholeBlocks are decoded from it (every
+// vector block loop takes them whole) and the rest waits for the next chunk, so the scalar
+// loops finish only the text.
 constexpr std::size_t kGatherChunk = 1024;
 constexpr std::size_t kLargeGatherChunk = 4096;
 std::size_t gatherChunk(Kernel kernel, std::size_t room) {
