@@ -112,7 +112,8 @@ Progress decodeUntilWhitespace(Kernel kernel, const unsigned char* in, std::size
   return stopped(length);
 }
 
-// Copies the characters of in[0, length) that are not whitespace to `out`; returns how many.
+// Copies the characters of in[0, length) that are not whitespace to `out`, which has room for
+// `length` + kDropSlack bytes; returns how many.
 std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t length, unsigned char* out) {
   const Progress blocks = dropWhitespaceBlocks(kernel, in, length, out);
   std::size_t kept = blocks.written;
@@ -143,15 +144,19 @@ std::size_t dropWhitespace(Kernel kernel, const unsigned char* in, std::size_t l
 
 // Input characters are gathered a chunk at a time, whitespace left out, in a buffer that stays
 // in the core's own cache, and the groups gathered there are decoded. Measured on 64 MiB: 1 KiB
-// is fastest for the kernels whose stores go through the cache (reading the text and writing
-// the result alternate in shorter turns), 4 KiB for the AVX-512 kernel, whose large results
-// are streamed to memory and pay a store fence at the end of every piece. Until the end of the
-// text only multiples of kWholeBlocks are decoded from it (every vector block loop takes them
-// whole) and the rest waits for the next chunk, so the scalar loops finish only the text.
+// is fastest for the scalar loops (reading the text and writing the result alternate in
+// shorter turns), 4 KiB for the AVX-512 kernel, whose large results are streamed to memory and
+// pay a store fence at the end of every piece. The AVX2 kernel's loops are fast enough that the
+// fixed cost of a piece counts: 4 KiB is 5-15% faster than 1 KiB for it on 96 KiB, 1 MiB and
+// 64 MiB. Until the end of the text only multiples of kWholeBlocks are decoded from it (every
+// vector block loop takes them whole) and the rest waits for the next chunk, so the scalar
+// loops finish only the text.
 constexpr std::size_t kGatherChunk = 1024;
-constexpr std::size_t kStreamedGatherChunk = 4096;
+constexpr std::size_t kLargeGatherChunk = 4096;
 std::size_t gatherChunk(Kernel kernel, std::size_t room) {
-  return kernel == Kernel::Avx512Vbmi && room >= kStreamOutputFrom ? kStreamedGatherChunk : kGatherChunk;
+  return kernel == Kernel::Avx2 || (kernel == Kernel::Avx512Vbmi && room >= kStreamOutputFrom)
+             ? kLargeGatherChunk
+             : kGatherChunk;
 }
 constexpr std::size_t kWholeBlocks = 64;
 // Characters the AVX-512 loop decodes in one aligned step of three 64-byte stores.
@@ -177,7 +182,7 @@ DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t leng
                         char* rest) {
   const std::size_t room = decodedSizeBound(length);
   // What stays over from a piece: fewer than kWholeBlocks, or kAlignedStep for the AVX-512 loop.
-  std::array<unsigned char, kStreamedGatherChunk + kAlignedStep> gathered;
+  std::array<unsigned char, kLargeGatherChunk + kAlignedStep + kDropSlack> gathered;
   const std::size_t chunk = gatherChunk(kernel, room);
   std::size_t held = 0;  // characters at the start of `gathered` not decoded yet
   Progress done;

@@ -195,13 +195,14 @@ std::size_t storeKept(__m256i bytes, const CompactTable& table, unsigned bits, c
   const unsigned b1 = bits >> 8 & 0xFF;
   const unsigned b2 = bits >> 16 & 0xFF;
   const unsigned b3 = bits >> 24;
-  // The second and fourth quarters pick from the upper half of their 128-bit lane.
-  constexpr std::uint64_t kNextHalf = 0x0808080808080808;
-  const std::uint64_t second = table.shuffle[b1] + kNextHalf;
-  const std::uint64_t fourth = table.shuffle[b3] + kNextHalf;
-  const __m256i shuffle =
-      _mm256_setr_epi64x(static_cast<long long>(table.shuffle[b0]), static_cast<long long>(second),
-                         static_cast<long long>(table.shuffle[b2]), static_cast<long long>(fourth));
+  // Each quarter's indices loaded straight into its place; the second and fourth quarters
+  // pick from the upper half of their 128-bit lane.
+  const auto pair = [&](unsigned first, unsigned second) {
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table.shuffle + first));
+    return _mm_unpacklo_epi64(low, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table.shuffle + second)));
+  };
+  const __m256i shuffle = _mm256_add_epi8(_mm256_setr_m128i(pair(b0, b1), pair(b2, b3)),
+                                          _mm256_setr_epi64x(0, 0x0808080808080808, 0, 0x0808080808080808));
   const __m256i kept = _mm256_shuffle_epi8(bytes, shuffle);
   const __m128i low = _mm256_castsi256_si128(kept);
   const __m128i high = _mm256_extracti128_si256(kept, 1);
@@ -263,11 +264,35 @@ std::size_t storeGroupsExactly(__m256i digits, unsigned valid, char* dst) {
   return storeKept(bytes, kCompact, valid, dst);
 }
 
-// 0xFF where a character is whitespace: space, or a code from tab to carriage return.
+// Each whitespace code at the entry of its low nibble, and a code that has no whitespace
+// code there: a character is whitespace exactly when the entry of its low nibble is itself.
+struct WhitespaceTable {
+  std::int8_t byLowNibble[16];
+};
+
+constexpr WhitespaceTable kWhitespaceByNibble = [] {
+  WhitespaceTable table{};
+  for (int low = 0; low < 16; ++low) table.byLowNibble[low] = static_cast<std::int8_t>(low == 0 ? 1 : 0);
+  for (int code = 0; code < 128; ++code)
+    if (isWhitespace(static_cast<unsigned char>(code)))
+      table.byLowNibble[code & 15] = static_cast<std::int8_t>(code);
+  return table;
+}();
+
+static_assert(
+    [] {
+      for (int code = 0; code < 256; ++code) {
+        // The shuffle gives 0 for codes with the top bit set, which no such code equals.
+        const int entry = code >= 128 ? 0 : kWhitespaceByNibble.byLowNibble[code & 15];
+        if ((entry == code) != isWhitespace(static_cast<unsigned char>(code))) return false;
+      }
+      return true;
+    }(),
+    "each low nibble must hold at most one whitespace code");
+
+// 0xFF where a character is whitespace.
 __m256i whitespaceIn(__m256i chars) {
-  const __m256i fromTab = _mm256_sub_epi8(chars, _mm256_set1_epi8('\t'));
-  return _mm256_or_si256(_mm256_cmpeq_epi8(chars, _mm256_set1_epi8(' ')),
-                         _mm256_cmpeq_epi8(_mm256_min_epu8(fromTab, _mm256_set1_epi8('\r' - '\t')), fromTab));
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(loadTable16(kWhitespaceByNibble.byLowNibble), chars), chars);
 }
 
 }  // namespace
@@ -303,15 +328,25 @@ Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
     done.read += 24;
     done.written += 32;
   }
-  if (done.read >= 4 && plan.stream) {
+  // Four steps at a time, then one at a time; `store` writes 32 characters to an address of
+  // the output.
+  constexpr std::size_t kSteps = 4;
+  const auto encodeSteps = [&](auto store) {
+    for (; done.read + kSteps * 24 + 4 <= length; done.read += kSteps * 24, done.written += kSteps * 32)
+      for (std::size_t step = 0; step < kSteps; ++step)
+        store(out + done.written + 32 * step, charactersOf(digitsAfterFour(in + done.read + 24 * step)));
     for (; done.read + 28 <= length; done.read += 24, done.written += 32)
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + done.written),
-                          charactersOf(digitsAfterFour(in + done.read)));
+      store(out + done.written, charactersOf(digitsAfterFour(in + done.read)));
+  };
+  if (done.read >= 4 && plan.stream) {
+    encodeSteps([](char* dst, __m256i characters) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), characters);
+    });
     _mm_sfence();
   } else if (done.read >= 4) {
-    for (; done.read + 28 <= length; done.read += 24, done.written += 32)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done.written),
-                          charactersOf(digitsAfterFour(in + done.read)));
+    encodeSteps([](char* dst, __m256i characters) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), characters);
+    });
   }
   // The end: at most 27 bytes.
   while (done.read < length) encodeThroughStack(length - done.read < 24 ? length - done.read : 24);
@@ -376,12 +411,61 @@ Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out
 
 Progress dropWhitespaceBlocksAvx2(const unsigned char* in, std::size_t length, unsigned char* out) {
   Progress done;
-  // A step writes within the 32 bytes at `written`, which never passes `read`, so it stays
-  // within the `length` bytes of `out`.
+  // A block of 64 characters at `src`, with the 64 after it readable too, is stored whole and
+  // its blanks are then written over by copies of the characters after them, taken from the
+  // text again: a copy reads and writes 64 bytes, reaching at most 63 bytes past the block's
+  // kept characters, which the next block's stores overwrite.
+  const auto copy64 = [](const unsigned char* from, unsigned char* to) {
+    for (std::size_t half = 0; half < 64; half += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + half),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + half)));
+  };
+  const auto dropBlock = [&](const unsigned char* src) {
+    unsigned char* dst = out + done.written;
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+    const auto firstBlanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(whitespaceIn(first)));
+    const auto secondBlanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(whitespaceIn(second)));
+    std::uint64_t blanks = std::uint64_t{secondBlanks} << 32 | firstBlanks;
+    const auto count = static_cast<std::size_t>(_mm_popcnt_u64(blanks));
+    // Where the blanks are one run (a line break) or none, the same single copy serves both
+    // without a branch between them: with none it copies the block's last character onto
+    // itself (and garbage after it).
+    const auto at = static_cast<std::size_t>(__builtin_ctzll(blanks | std::uint64_t{1} << 63));
+    const std::uint64_t fromRun = blanks >> at;
+    if ((fromRun & (fromRun + 1)) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), second);
+      copy64(src + at + count, dst + at);
+    } else if (count <= 4) {
+      // A few runs: one copy for each blank, one place further back for each blank before it.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), second);
+      for (std::size_t before = 0; blanks != 0; blanks &= blanks - 1, ++before) {
+        const auto blank = static_cast<std::size_t>(__builtin_ctzll(blanks));
+        copy64(src + blank + 1, dst + blank - before);
+      }
+    } else {
+      // More blanks than a few copies are worth go through the shuffle tables.
+      const std::size_t kept = storeKept(first, kKeepSet, ~firstBlanks, reinterpret_cast<char*>(dst));
+      storeKept(second, kKeepSet, ~secondBlanks, reinterpret_cast<char*>(dst + kept));
+    }
+    done.read += 64;
+    done.written += 64 - count;
+  };
+  while (done.read + 128 <= length) dropBlock(in + done.read);
+  // The last whole block reads on from a copy.
+  if (done.read + 64 <= length) {
+    alignas(32) unsigned char copy[128] = {};
+    std::memcpy(copy, in + done.read, length - done.read);
+    dropBlock(copy);
+  }
+  // The rest of the text, less than 64 characters: a step writes within the 32 bytes at
+  // `written`, which never passes `read`.
   for (; done.read + 32 <= length; done.read += 32) {
     const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done.read));
-    const auto keep = ~static_cast<unsigned>(_mm256_movemask_epi8(whitespaceIn(chars)));
-    done.written += storeKept(chars, kKeepSet, keep, reinterpret_cast<char*>(out + done.written));
+    const auto blanks = static_cast<unsigned>(_mm256_movemask_epi8(whitespaceIn(chars)));
+    done.written += storeKept(chars, kKeepSet, ~blanks, reinterpret_cast<char*>(out + done.written));
   }
   return done;
 }

@@ -13,7 +13,7 @@ bool cpuRuns(Kernel kernel) {
   switch (kernel) {
     case Kernel::Scalar: return true;
 #if defined(B64ED_CODEC_X86_KERNELS)
-    case Kernel::Avx2: return __builtin_cpu_supports("avx2");
+    case Kernel::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     case Kernel::Avx512Vbmi:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&

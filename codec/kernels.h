@@ -10,8 +10,8 @@
 
 namespace codec {
 
-// Avx512Vbmi also needs AVX-512 BW and VBMI2 (every CPU with VBMI but one short-lived model
-// has them).
+// Avx2 also needs POPCNT (every CPU with AVX2 has it). Avx512Vbmi also needs AVX-512 BW and
+// VBMI2 (every CPU with VBMI but one short-lived model has them).
 enum class Kernel { Scalar, Avx2, Avx512Vbmi };
 
 std::string_view kernelName(Kernel kernel);

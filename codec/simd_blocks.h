@@ -28,6 +28,9 @@ inline constexpr std::size_t kAlignOutputFrom = 512;
 // (non-temporal) stores: they go to memory without first reading each line into the cache.
 inline constexpr std::size_t kStreamOutputFrom = std::size_t{8} << 20;
 
+// Bytes past the kept characters that a loop leaving out whitespace may write.
+inline constexpr std::size_t kDropSlack = 64;
+
 // Internal linkage on purpose: each kernel's file compiles its own copy with its own
 // instruction set, so the linker can never hand other files a copy built with instructions
 // their CPU may lack.
@@ -61,7 +64,8 @@ struct OutputPlan {
 // holds whitespace, which the caller leaves out before it groups the characters.
 //
 // Leaving out whitespace: the characters of the `length` at `in` that are not whitespace are
-// copied to `out`, which has room for `length` bytes; `written` counts them.
+// copied to `out`, which has room for `length` + kDropSlack bytes; `written` counts them. What
+// the loops write past `written` is garbage.
 #if defined(B64ED_CODEC_X86_KERNELS)
 Progress encodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out);
 Progress decodeBlocksAvx2(const unsigned char* in, std::size_t length, char* out, std::size_t room);
