@@ -181,6 +181,9 @@ std::size_t wholeBlocksOf(Kernel kernel, std::size_t held, const char* out, std:
 DecodedPiece decodeText(Kernel kernel, const unsigned char* in, std::size_t length, char* out, bool textEnds,
                         char* rest) {
   const std::size_t room = decodedSizeBound(length);
+  // Whitespace at the end, as after the last line of a file, is left out at once: the text
+  // before it is then decoded where it lies, with no gathering for its last block.
+  while (length > 0 && isWhitespace(in[length - 1])) --length;
   // What stays over from a piece: fewer than kWholeBlocks, or kAlignedStep for the AVX-512 loop.
   std::array<unsigned char, kLargeGatherChunk + kAlignedStep + kDropSlack> gathered;
   const std::size_t chunk = gatherChunk(kernel, room);

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Whitespace, Decode,
                                          DecodeCase{"Zm\n8", "fo"}, DecodeCase{"Z\r\ng", "f"},
                                          DecodeCase{"Zm\n=v", "f\xEF"}, DecodeCase{"*\nm9v", "\xFEoo"},
                                          DecodeCase{"Zm9\n\n\nvYg", "foob"},
-                                         DecodeCase{"Zm9vYmFy\r\nZm9vYg==\r\n", "foobarfoob"}));
+                                         DecodeCase{"Zm9vYmFy\r\nZm9vYg==\r\n", "foobarfoob"},
+                                         DecodeCase{"Zm8 \r\n\t\v\f", "fo"}, DecodeCase{"Zg==\n\n", "f"}));
 
 // A text decoded in two pieces, cut anywhere, gives the bytes of the whole text: the
 // characters of the group that the cut splits are carried over to the second piece.
