@@ -217,6 +217,125 @@ INSTANTIATE_TEST_SUITE_P(
         EditCampaign{"rows one character wide", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB", true, 3}),
     caseName<EditCampaign>);
 
+// Jumps far past the rows known, with small steps so that they are laid out from estimated
+// starts (islands), mixed with edits, layout in steps and queries anywhere. Row numbers past the
+// rows known are estimates, but every answer must be a row of the text as it would be wrapped
+// from that row's start, numbered consistently with the others, and once the layout completes
+// every row must be the reference's.
+struct IslandCampaign {
+  const char* name;
+  std::string pool;
+  bool equalWidths;
+};
+
+class RowLayoutIslands : public testing::TestWithParam<IslandCampaign> {};
+
+TEST_P(RowLayoutIslands, AnswersStayConsistentAndEndExact) {
+  const IslandCampaign& c = GetParam();
+  std::mt19937 rng(20261213);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+  textbox::WrapMetrics m;
+  for (float& a : m.advance) a = c.equalWidths ? 7 : static_cast<float>(pick(16) + 4) / 2;
+  m.advance['\n'] = 0;
+  m.tabStop = 40;
+  m.width = 90;
+  const auto piece = [&](std::size_t length) {
+    std::string s(length, 'a');
+    for (char& ch : s) ch = c.pool[pick(c.pool.size() - 1)];
+    return s;
+  };
+  const textbox::LayoutSteps steps{64, 300, 200, 500};
+  int islands = 0;
+  for (int round = 0; round < 6; ++round) {
+    std::string text = piece(20'000 + pick(20'000));
+    textbox::RowLayout rows(steps);
+    rows.reset(text, m);
+    // A row's end as wrapping from its start alone gives it.
+    const auto checkRow = [&](std::size_t r, const std::string& where) {
+      const std::size_t start = rows.rowStart(r);
+      const std::size_t end = rows.rowEnd(r);
+      const auto own = wrap_reference::rowStarts(std::string_view(text).substr(start), m);
+      ASSERT_EQ(end, own.size() > 1 ? start + own[1] : text.size()) << where << " row " << r;
+      ASSERT_EQ(rows.rowOf(start), r) << where << " row " << r;
+      if (end > start) {
+        ASSERT_EQ(rows.rowOf(end - 1), r) << where << " row " << r;
+      }
+    };
+    for (int op = 0; op < 400; ++op) {
+      const std::string where = "round " + std::to_string(round) + " op " + std::to_string(op);
+      switch (pick(5)) {
+        case 0: {  // a jump to a row, then the rows after it
+          const std::size_t r = pick(rows.estimatedRowCount() + 5);
+          if (!rows.hasRow(r)) {
+            ASSERT_EQ(rows.rowEnd(rows.lastRow()), text.size()) << where;
+            break;
+          }
+          for (std::size_t k = r; k < r + 4 && rows.hasRow(k); ++k)
+            ASSERT_NO_FATAL_FAILURE(checkRow(k, where));
+          if (r > 0) {
+            ASSERT_LT(rows.rowStart(r - 1), rows.rowStart(r)) << where;
+          }
+          break;
+        }
+        case 1: {  // the row holding an offset
+          const std::size_t offset = pick(text.size());
+          const std::size_t r = rows.rowOf(offset);
+          ASSERT_LE(rows.rowStart(r), offset) << where;
+          ASSERT_TRUE(rows.rowEnd(r) > offset || offset == text.size()) << where;
+          ASSERT_NO_FATAL_FAILURE(checkRow(r, where));
+          break;
+        }
+        case 2: {
+          const std::size_t pos = pick(text.size());
+          const std::size_t n = pick(std::min<std::size_t>(text.size() - pos, 50));
+          const std::string inserted = piece(pick(8));
+          auto patch = rows.prepare(text, pos, n, inserted, m);
+          text.replace(pos, n, inserted);
+          rows.apply(std::move(patch), text);
+          break;
+        }
+        case 3: rows.layOutMore(pick(3000)); break;
+        default: break;
+      }
+      islands += rows.hasIsland() ? 1 : 0;
+      const auto expected = wrap_reference::rowStarts(text, m);
+      ASSERT_LE(rows.knownRows(), expected.size()) << where;
+      for (std::size_t r = 0; r < rows.knownRows(); ++r) ASSERT_EQ(rows.rowStart(r), expected[r]) << where;
+    }
+    ASSERT_EQ(rows.starts(), wrap_reference::rowStarts(text, m)) << "round " << round;
+    EXPECT_FALSE(rows.hasIsland());
+  }
+  EXPECT_GT(islands, 100);  // the campaign did lay rows out from estimated starts
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RowLayoutIslands,
+    testing::Values(IslandCampaign{"Base64 in mixed widths",
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", false},
+                    IslandCampaign{"Base64 in equal widths",
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", true},
+                    IslandCampaign{"one character",
+                                   "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB", true},
+                    IslandCampaign{"words and lines", "aaaaWWWiii   \n\r\t", false}),
+    caseName<IslandCampaign>);
+
+// Long rows first make an island's numbers far too low: the rows from the start reach its
+// numbers long before its text, and from then on the rows they know are the ones answered.
+TEST(RowLayout, IslandNumberedTooLowGivesWayToTheRowsFromTheStart) {
+  const std::string text = std::string(5000, 'x') + std::string(20'000, '\n');
+  const auto m = uniform(7, 90);
+  const auto expected = wrap_reference::rowStarts(text, m);
+  textbox::RowLayout rows(textbox::LayoutSteps{64, 300, 200, 500});
+  rows.reset(text, m);
+  const std::size_t end = rows.rowOf(text.size());
+  ASSERT_TRUE(rows.hasIsland());
+  ASSERT_LT(end, expected.size() - 1000);  // estimated from the long rows
+  while (!rows.layOutMore(400)) {
+    for (std::size_t r = 0; r < rows.knownRows(); r += 97) ASSERT_EQ(rows.rowStart(r), expected[r]) << r;
+  }
+  EXPECT_EQ(rows.rowOf(text.size()), expected.size() - 1);
+}
+
 // Edits inside a long run of one character, where the rows are held as one run: each edit
 // changes the row it lands in, and the next one meets what the last one left.
 struct RunEditCase {

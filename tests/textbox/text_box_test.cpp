@@ -15,7 +15,9 @@
 #include <QStyleOption>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "ui/textbox/text_box.h"
@@ -89,6 +91,8 @@ class TextBoxTest : public QObject {
   void enteredTextIsComposed();
   void longLineWrapsAndScrollsToCaret();
   void scrollBarBecomesExactButNotWhileDragged();
+  void jumpIntoHugeTextKeepsItsPlace_data();
+  void jumpIntoHugeTextKeepsItsPlace();
   void lineBreaksStartRows();
   void controlCodesAreVisible_data();
   void controlCodesAreVisible();
@@ -329,6 +333,72 @@ void TextBoxTest::scrollBarBecomesExactButNotWhileDragged() {
   const int exact = bar->maximum();
   QTest::qWait(100);
   QCOMPARE(bar->maximum(), exact);
+}
+
+// A jump far into a huge text just set shows that place at once, before the rows leading to
+// it are laid out; typing there works, and when the layout catches up in idle time the view
+// stays where it was (while the thumb is held, it waits).
+void TextBoxTest::jumpIntoHugeTextKeepsItsPlace_data() {
+  QTest::addColumn<QByteArray>("head");  // a first MiB unlike the rest misleads the estimates
+  QTest::addColumn<QByteArray>("unit");
+  QTest::addColumn<double>("at");  // where the caret is put, as a fraction of the text
+  // Random Base64 (a repeated piece could wrap in the same phase forever, so that rows laid out
+  // from a wrong start never meet the right ones).
+  QByteArray base64(1 << 16, 'A');
+  std::mt19937 rng(7);
+  for (char& c : base64) c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[rng() % 64];
+  QTest::newRow("one character, end") << QByteArray() << QByteArray("A") << 1.0;
+  QTest::newRow("Base64, end") << QByteArray() << base64 << 1.0;
+  QTest::newRow("lines, end") << QByteArray() << QByteArray("a line of words\r\n") << 1.0;
+  QTest::newRow("short lines first, then Base64") << QByteArray("a\n") << base64 << 0.75;
+  QTest::newRow("long line first, then short lines") << QByteArray("W") << QByteArray("ab\n") << 0.6;
+}
+
+void TextBoxTest::jumpIntoHugeTextKeepsItsPlace() {
+  QFETCH(QByteArray, head);
+  QFETCH(QByteArray, unit);
+  QFETCH(double, at);
+  std::string text;
+  text.reserve(24 << 20);
+  while (!head.isEmpty() && text.size() < (1u << 20))
+    text.append(head.constData(), static_cast<std::size_t>(head.size()));
+  while (text.size() < (24u << 20)) {
+    text.append(unit.constData(), static_cast<std::size_t>(unit.size()));
+    if (unit.size() > 1) std::rotate(unit.begin(), unit.begin() + 1, unit.end());
+  }
+  const std::size_t size = text.size();
+  const auto pos = static_cast<std::size_t>(static_cast<double>(size) * at);
+  // The bar showing up later would wrap everything again, narrower: not what is tried here.
+  box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box_->setFocus();
+  box_->setText(std::move(text));
+  QScrollBar* bar = box_->verticalScrollBar();
+  if (at == 1.0) {
+    QTest::keyClick(box_, Qt::Key_End, Qt::ControlModifier);
+  } else {
+    box_->setCursorPosition(pos);
+  }
+  QCOMPARE(box_->cursorPosition(), pos);
+  const QRect caret = box_->cursorRect();
+  QVERIFY(box_->viewport()->rect().contains(caret));
+  QTest::keyClicks(box_, "Z");
+  QCOMPARE(box_->text().size(), size + 1);
+  QCOMPARE(box_->text()[pos], 'Z');
+  QCOMPARE(box_->cursorRect().y(), caret.y());
+
+  bar->setSliderDown(true);
+  const int heldMaximum = bar->maximum();
+  QTest::qWait(200);
+  QCOMPARE(bar->maximum(), heldMaximum);
+  QCOMPARE(box_->cursorRect().y(), caret.y());
+  bar->setSliderDown(false);
+  QTRY_VERIFY_WITH_TIMEOUT(!box_->idleWorkPending(), 20'000);
+  // Laid out from the start now: the caret's row is exact, and still where it was drawn.
+  QCOMPARE(box_->cursorRect().y(), caret.y());
+  QTest::keyClick(box_, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(bar->value(), bar->maximum());
+  QTest::keyClick(box_, Qt::Key_Home, Qt::ControlModifier);
+  QCOMPARE(bar->value(), 0);
 }
 
 void TextBoxTest::textChangedAndPlainTextProperty() {

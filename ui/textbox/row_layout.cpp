@@ -16,6 +16,10 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kBlockRows = 1024;  // rows of a block held one by one
 constexpr std::size_t kMinRun = 8;        // fewer equal rows than this are held one by one
 constexpr std::uint32_t kTooMany = std::numeric_limits<std::uint32_t>::max();
+// An island starts this many rows before the row asked for, so that a view there can scroll
+// back a little before another island has to be placed.
+constexpr std::size_t kIslandLead = 128;
+constexpr std::size_t kLineLookBack = 64 << 10;  // bytes looked back for a line feed to start at
 
 // The bytes being wrapped: the text itself, or the text as it will be after an edit.
 struct Whole {
@@ -311,10 +315,127 @@ void RowLayout::layOutUntil(std::size_t offset, std::size_t row, std::size_t byt
     const std::size_t next = nextStart(t, s, metrics_, plain_, fixed_);
     if (next == kNone) {
       complete_ = true;
+      island_.clear();
       return;
     }
     s = runs.record(out, t, next, std::min(t.size(), next + steps_.runScan));
+    dropReachedIsland();
   }
+}
+
+void RowLayout::dropReachedIsland() const {
+  // The rows from the start now reach the island's text or its numbers: they take over.
+  if (!island_.empty() && (lastStart() >= islandStart_ || rows_ >= islandRow_)) island_.clear();
+}
+
+bool RowLayout::known(std::size_t row) const {
+  if (row < rows_ || complete_) return true;
+  if (island_.empty() || row < islandRow_) return false;
+  const RowLayout& island = island_.front();
+  return island.complete_ || row - islandRow_ < island.rows_;
+}
+
+double RowLayout::bytesPerRow() const {
+  const std::size_t last = lastStart();
+  if (rows_ > 1 && last > 0) return static_cast<double>(last) / static_cast<double>(rows_ - 1);
+  double sum = 0;  // nothing to go by yet: printable characters of average width
+  for (int c = 32; c < 127; ++c) sum += metrics_.advance[static_cast<std::size_t>(c)];
+  return std::max(sum > 0 ? metrics_.width / (sum / 95) : 1.0, 1.0);
+}
+
+// Makes `row` known: by laying out up to it when that is near, else by an island around it.
+void RowLayout::reachRow(std::size_t row) const {
+  const double perRow = bytesPerRow();
+  const auto ahead = [&](std::size_t from, std::size_t fromRow) {
+    return static_cast<double>(from) + static_cast<double>(row - fromRow) * perRow;
+  };
+  const bool inIsland = !island_.empty() && row >= islandRow_;
+  const std::size_t from = inIsland ? islandStart_ + island_.front().lastStart() : lastStart();
+  const std::size_t fromRow = inIsland ? islandRow_ + island_.front().rows_ - 1 : rows_ - 1;
+  double at = ahead(from, fromRow);
+  if (!inIsland && !island_.empty() && islandRow_ - row < row - fromRow) {
+    // Nearer the island than the rows known: counted back from the island.
+    at = static_cast<double>(islandStart_) - static_cast<double>(islandRow_ - row) * perRow;
+  }
+  const double size = static_cast<double>(text_.size());
+  if (at - static_cast<double>(from) > static_cast<double>(steps_.jump) &&
+      at - static_cast<double>(lastStart()) > static_cast<double>(steps_.jump)) {
+    placeIsland(static_cast<std::size_t>(std::min(at, size)), row);
+  }
+  if (known(row)) return;
+  if (!island_.empty() && row >= islandRow_) {
+    island_.front().hasRow(row - islandRow_);
+  } else {
+    layOutUntil(0, row, 0);
+  }
+}
+
+// Makes the row holding `offset` known, the same way.
+void RowLayout::reachOffset(std::size_t offset) const {
+  const bool inIsland = !island_.empty() && offset >= islandStart_;
+  const std::size_t from = inIsland ? islandStart_ + island_.front().lastStart() : lastStart();
+  if (offset <= from || (inIsland && island_.front().complete_)) return;
+  if (offset - from > steps_.jump && offset - lastStart() > steps_.jump) placeIsland(offset, kNone);
+  if (!island_.empty() && offset >= islandStart_) {
+    island_.front().rowOf(offset - islandStart_);
+  } else {
+    layOutUntil(offset, 0, 0);
+  }
+}
+
+// Right after a line feed a row certainly starts; otherwise rows are taken to go on in the
+// phase of the last run of equal rows known, or to start at the offset itself.
+std::size_t RowLayout::islandStartNear(std::size_t offset) const {
+  const std::size_t last = lastStart();
+  const std::size_t from = std::max(last + 1, offset > kLineLookBack ? offset - kLineLookBack : 0);
+  if (offset > from) {
+    const std::size_t lf = text_.substr(from, offset - from).rfind('\n');
+    if (lf != std::string_view::npos) return from + lf + 1;
+  }
+  const Block& b = blocks_.back();
+  if (b.step != 0) return last + (offset - last) / b.step * b.step;
+  return offset;
+}
+
+// Lays out rows from an estimated start before `offset`, numbered so that `row` (when given)
+// is the one holding `offset`, or else by the rows per byte known so far. Rows of an island
+// already there keep their numbers where the new rows meet them.
+void RowLayout::placeIsland(std::size_t offset, std::size_t row) const {
+  const double perRow = bytesPerRow();
+  const auto lead = static_cast<std::size_t>(static_cast<double>(kIslandLead) * perRow);
+  const std::size_t start = islandStartNear(offset > lead ? offset - lead : 0);
+  if (start <= lastStart() + 1 || start > text_.size()) return;
+  LayoutSteps steps = steps_;
+  steps.jump = std::numeric_limits<std::size_t>::max();  // an island lays its own rows out in order
+  RowLayout next(steps);
+  next.reset(text_.substr(start), metrics_);
+  std::size_t first = 0;
+  bool numbered = false;
+  if (!island_.empty() && start < islandStart_ && islandStart_ - start <= steps_.jump) {
+    // Where the new rows meet the old island's, both number the row alike.
+    const RowLayout& old = island_.front();
+    for (std::size_t k = 0; k < std::min<std::size_t>(old.rows_, kIslandLead) && !numbered; ++k) {
+      const std::size_t at = islandStart_ + old.rowStart(k) - start;
+      const std::size_t r = next.rowOf(at);
+      if (next.rowStart(r) == at && islandRow_ + k >= r) {
+        first = islandRow_ + k - r;
+        numbered = true;
+      }
+    }
+  }
+  if (!numbered && row != kNone) {
+    const std::size_t r = next.rowOf(offset - start);
+    numbered = row >= r;
+    first = row - r;
+  }
+  if (!numbered) {
+    first = rows_ - 1 + static_cast<std::size_t>(static_cast<double>(start - lastStart()) / perRow);
+  }
+  if (first < rows_ + 1) return;  // the estimate falls among the rows known: lay out instead
+  island_.clear();
+  island_.push_back(std::move(next));
+  islandStart_ = start;
+  islandRow_ = first;
 }
 
 bool RowLayout::layOutMore(std::size_t bytes) const {
@@ -344,8 +465,29 @@ std::size_t RowLayout::rowCount() const {
   return rows_;
 }
 
+std::size_t RowLayout::lastRow() const {
+  if (!complete_ && !island_.empty() && island_.front().complete_)
+    return islandRow_ + island_.front().rows_ - 1;
+  return rowCount() - 1;
+}
+
+void RowLayout::rebind(std::string_view text) noexcept {
+  text_ = text;
+  if (island_.empty()) return;
+  if (islandStart_ > text.size()) {
+    island_.clear();  // not the same text after all: laid out again when looked at
+  } else {
+    island_.front().rebind(text.substr(islandStart_));
+  }
+}
+
+std::size_t RowLayout::blockCount() const {
+  return blocks_.size() + (island_.empty() ? 0 : island_.front().blockCount());
+}
+
 std::size_t RowLayout::rowStart(std::size_t row) const {
-  layOutUntil(0, row, 0);
+  if (!known(row)) reachRow(row);
+  if (!island_.empty() && row >= islandRow_) return islandStart_ + island_.front().rowStart(row - islandRow_);
   const Block& b = blocks_[blockOfRow(row)];
   return startIn(b, row - b.firstRow);
 }
@@ -355,12 +497,15 @@ std::size_t RowLayout::rowEnd(std::size_t row) const {
 }
 
 bool RowLayout::hasRow(std::size_t row) const {
-  layOutUntil(0, row, 0);
+  if (!known(row)) reachRow(row);
+  if (!island_.empty() && row >= islandRow_) return island_.front().hasRow(row - islandRow_);
   return row < rows_;
 }
 
 std::size_t RowLayout::rowOf(std::size_t offset) const {
-  layOutUntil(offset, 0, 0);
+  if (!complete_ && offset > lastStart()) reachOffset(offset);
+  if (!island_.empty() && offset >= islandStart_)
+    return islandRow_ + island_.front().rowOf(offset - islandStart_);
   const Block& b = blocks_[blockOfOffset(offset)];
   return b.firstRow + rowIn(b, offset);
 }
@@ -376,16 +521,8 @@ std::vector<std::size_t> RowLayout::starts() const {
 
 std::size_t RowLayout::estimatedRowCount() const {
   if (complete_) return rows_;
-  const std::size_t last = lastStart();
-  double perRow = 0;
-  if (rows_ > 1 && last > 0) {
-    perRow = static_cast<double>(last) / static_cast<double>(rows_ - 1);
-  } else {  // nothing to go by yet: printable characters of average width
-    double sum = 0;
-    for (int c = 32; c < 127; ++c) sum += metrics_.advance[static_cast<std::size_t>(c)];
-    perRow = sum > 0 ? metrics_.width / (sum / 95) : 1;
-  }
-  const double rest = static_cast<double>(text_.size() - last) / std::max(perRow, 1.0);
+  if (!island_.empty()) return islandRow_ + island_.front().estimatedRowCount();
+  const double rest = static_cast<double>(text_.size() - lastStart()) / bytesPerRow();
   return rows_ + static_cast<std::size_t>(std::ceil(rest));
 }
 
@@ -463,6 +600,14 @@ RowLayout::Patch RowLayout::prepare(std::string_view oldText, std::size_t pos, s
       }
     }
   }
+  if (!island_.empty()) {
+    if (pos >= islandStart_) {
+      p.island.push_back(
+          island_.front().prepare(oldText.substr(islandStart_), pos - islandStart_, removed, inserted, m));
+    } else {
+      p.dropIsland = pos + removed > islandStart_;
+    }
+  }
   blocks_.reserve(p.firstBlock + p.fresh.size() + (p.cut ? 0 : blocks_.size() - p.endBlock));
   return p;
 }
@@ -482,6 +627,16 @@ void RowLayout::apply(Patch&& p, std::string_view newText) noexcept {
   }
   rows_ = row;
   complete_ = !p.cut && p.complete;
+  if (island_.empty()) return;
+  if (complete_ || p.dropIsland) {
+    island_.clear();
+  } else if (!p.island.empty()) {
+    island_.front().apply(std::move(p.island.front()), newText.substr(islandStart_));
+  } else {  // the edit lies before the island, which moves with its text
+    islandStart_ = shifted(islandStart_, p.delta);
+    island_.front().rebind(newText.substr(islandStart_));
+  }
+  dropReachedIsland();
 }
 
 }  // namespace textbox

@@ -15,6 +15,14 @@
 // - An edit wraps again only from the rows around it until the new row starts meet the old
 //   ones; inside a stretch of equally wide characters the rows follow by arithmetic, and the
 //   blocks after the edit move by a per-block shift.
+// - A row asked for far past the rows known (a jump to the end of a huge text just set) is not
+//   waited for: rows are laid out from an estimated row start a little before it, an island
+//   whose rows are numbered by estimate. Right after a line feed the start is certain, and in a
+//   run of equal rows it keeps the run's phase; elsewhere (one long line of varied widths) rows
+//   wrapped from another start may break a few characters apart from the exact ones for
+//   thousands of rows. Offsets are always exact. Once the layout from the start reaches the
+//   island, its exact rows take over: numbers, and rows of such a line, can then change, which
+//   is why a view keeps its place by offset.
 #pragma once
 
 #include <array>
@@ -53,8 +61,9 @@ struct FixedAdvances {
 // How much is laid out at once. Tests make these small to reach every path with short texts.
 struct LayoutSteps {
   std::size_t eager = 256 << 10;     // bytes laid out when a text arrives
-  std::size_t runScan = 8 << 20;     // bytes looked at for one run of equal rows
+  std::size_t runScan = 1 << 20;     // bytes looked at for one run of equal rows (one idle step)
   std::size_t editBudget = 1 << 20;  // bytes past an insertion wrapped before the rest is left for later
+  std::size_t jump = 2 << 20;        // rows further past the rows known than this start an island
 };
 
 class RowLayout {
@@ -66,11 +75,14 @@ class RowLayout {
   // The text must stay where it is until the next reset() or apply(). Strong guarantee.
   void reset(std::string_view text, const WrapMetrics& m);
   // The same text has moved (e.g. into another string object); the rows stay.
-  void rebind(std::string_view text) noexcept { text_ = text; }
+  void rebind(std::string_view text) noexcept;
 
   // Queries lay out as far as they need, so they may throw std::bad_alloc when memory runs out;
-  // the rows known stay valid.
+  // the rows known stay valid. Past the rows known, a row's number may be an estimate (see
+  // above) but every answer is consistent with every other until the layout changes.
   std::size_t rowCount() const;  // completes the layout
+  // The last row: cheap when hasRow() has just said that a row lies past the end.
+  std::size_t lastRow() const;
   std::size_t rowStart(std::size_t row) const;
   // One past the row's last byte: the next row's start, or the text's end.
   std::size_t rowEnd(std::size_t row) const;
@@ -81,11 +93,14 @@ class RowLayout {
   // Every row start (completes the layout).
   std::vector<std::size_t> starts() const;
 
-  // Whether every row is known, how many are, and an estimate of the total while not complete.
+  // Whether every row is known, how many are from the start on (exactly numbered), and an
+  // estimate of the total while not complete.
   bool complete() const { return complete_; }
   std::size_t knownRows() const { return rows_; }
+  // Whether rows are laid out from an estimated start too.
+  bool hasIsland() const { return !island_.empty(); }
   // How many blocks hold the rows known: a measure of their memory.
-  std::size_t blockCount() const { return blocks_.size(); }
+  std::size_t blockCount() const;
   std::size_t estimatedRowCount() const;
   // Lays out at least about `bytes` more of the text; returns whether the layout is complete.
   bool layOutMore(std::size_t bytes) const;
@@ -109,6 +124,8 @@ class RowLayout {
     bool cut = false;            // or are dropped and laid out again on demand.
     bool complete = false;
     std::size_t newSize = 0;
+    std::vector<Patch> island;  // the island's own patch, when the edit lies inside it
+    bool dropIsland = false;    // when the edit removes the island's first row start
   };
   Patch prepare(std::string_view oldText, std::size_t pos, std::size_t removed, std::string_view inserted,
                 const WrapMetrics& m);
@@ -119,6 +136,13 @@ class RowLayout {
   std::size_t blockOfRow(std::size_t row) const;
   std::size_t blockOfOffset(std::size_t offset) const;
   std::size_t lastStart() const;
+  bool known(std::size_t row) const;
+  double bytesPerRow() const;
+  void reachRow(std::size_t row) const;
+  void reachOffset(std::size_t offset) const;
+  void placeIsland(std::size_t offset, std::size_t row) const;
+  std::size_t islandStartNear(std::size_t offset) const;
+  void dropReachedIsland() const;
 
   LayoutSteps steps_;
   std::string_view text_;
@@ -131,6 +155,10 @@ class RowLayout {
   mutable std::vector<Block> blocks_;
   mutable std::size_t rows_ = 0;
   mutable bool complete_ = true;
+  // At most one island: the rows of text_.substr(islandStart_), its first numbered islandRow_.
+  mutable std::vector<RowLayout> island_;
+  mutable std::size_t islandStart_ = 0;
+  mutable std::size_t islandRow_ = 0;
 };
 
 }  // namespace textbox

@@ -190,7 +190,10 @@ TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent), frameOverlay_(n
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
   // The range follows the layout as it completes, but not while the thumb is being dragged.
-  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &TextBox::updateScrollBar);
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+    updateScrollBar();
+    if (!control_.rows().complete()) layoutTimer_.start(0, this);
+  });
   rebuildGlyphs();
 }
 
@@ -320,8 +323,11 @@ void TextBox::rewrap() {
   } catch (const std::bad_alloc&) {
     return;  // keep the old rows; they are still a valid, if too wide, layout
   }
+  // The row now holding the old top is found first: far into a huge text it may be laid out
+  // from an estimate, which the range has to take in.
+  const auto top = static_cast<int>(control_.rows().rowOf(topOffset));
   updateScrollBar();
-  verticalScrollBar()->setValue(static_cast<int>(control_.rows().rowOf(topOffset)));
+  verticalScrollBar()->setValue(top);
   viewport()->update();
 }
 
@@ -349,11 +355,20 @@ void TextBox::updateScrollBar() {
 
 std::size_t TextBox::topRow() const {
   const auto row = static_cast<std::size_t>(std::max(0, verticalScrollBar()->value()));
-  return control_.rows().hasRow(row) ? row : control_.rows().rowCount() - 1;
+  return control_.rows().hasRow(row) ? row : control_.rows().lastRow();
 }
 
 std::size_t TextBox::visibleRows() const {
   return static_cast<std::size_t>(std::max(1, (viewport()->height() - kMargin) / glyphs_->rowHeight()));
+}
+
+bool TextBox::caretInView() const {
+  // Told by offsets, from the rows in view alone: far from them, the caret's own row may not be
+  // laid out, and finding it would lay out rows nothing shows.
+  const std::size_t top = topRow();
+  const std::size_t bottom = rowAtY(viewport()->height());
+  const std::size_t caret = cursorPosition();
+  return caret >= control_.rows().rowStart(top) && caret <= control_.rows().rowEnd(bottom);
 }
 
 int TextBox::rowTop(std::size_t row) const {
@@ -366,7 +381,7 @@ std::size_t TextBox::rowAtY(int y) const {
   const int offset = y - kMargin;
   const qint64 row = static_cast<qint64>(topRow()) + (offset >= 0 ? offset / h : -((h - 1 - offset) / h));
   const auto clamped = static_cast<std::size_t>(std::max<qint64>(row, 0));
-  return control_.rows().hasRow(clamped) ? clamped : control_.rows().rowCount() - 1;
+  return control_.rows().hasRow(clamped) ? clamped : control_.rows().lastRow();
 }
 
 std::pair<std::size_t, bool> TextBox::hitTest(const QPoint& viewportPos) const {
@@ -401,6 +416,7 @@ void TextBox::ensureVisible(std::size_t offset) {
 }
 
 void TextBox::ensureRowVisible(std::size_t row) {
+  updateScrollBar();  // a row far in may have just been estimated, past the range set before
   const std::size_t top = topRow();
   const std::size_t visible = visibleRows();
   QScrollBar* bar = verticalScrollBar();
@@ -461,7 +477,7 @@ void TextBox::paintEvent(QPaintEvent* e) {
   // was painted.
   if (!rows.complete() || !control_.model().hasRoomToType()) layoutTimer_.start(0, this);
 
-  if (hasFocus() && caretShown_) {
+  if (hasFocus() && caretShown_ && caretInView()) {
     drawnCaret_ = cursorRect();
     p.fillRect(drawnCaret_, textColor);
   }
@@ -473,7 +489,7 @@ void TextBox::paintEvent(QPaintEvent* e) {
 
 void TextBox::updateCaret() {
   viewport()->update(drawnCaret_);
-  drawnCaret_ = cursorRect();
+  drawnCaret_ = caretInView() ? cursorRect() : QRect();
   viewport()->update(drawnCaret_);
 }
 
@@ -771,15 +787,30 @@ void TextBox::timerEvent(QTimerEvent* e) {
     tripleClickTimer_.stop();
   } else if (e->timerId() == layoutTimer_.timerId()) {
     // Lays out more rows in idle time, so the scroll bar becomes exact; a huge text just set
-    // first gets its room to type into.
+    // first gets its room to type into. Not while the thumb is held: row numbers that were
+    // estimated may change, and the view keeps its place by offset (restarted on release).
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->isSliderDown()) {
+      layoutTimer_.stop();
+      return;
+    }
     try {
+      // What the view keeps in place: the caret's row where the caret is in view (rows there
+      // may wrap differently once exact), else the top row.
+      const std::size_t top = topRow();
+      const bool byCaret = caretInView() && control_.caretRow() >= top;
+      const std::size_t anchor = byCaret ? cursorPosition() : control_.rows().rowStart(top);
+      const std::size_t above = byCaret ? control_.caretRow() - top : 0;
       control_.makeRoomToType();
       if (control_.rows().layOutMore(kLayoutStep)) layoutTimer_.stop();
+      const std::size_t anchorRow = byCaret ? control_.caretRow() : control_.rows().rowOf(anchor);
+      const auto now = static_cast<int>(anchorRow >= above ? anchorRow - above : 0);
+      updateScrollBar();
+      if (now != bar->value()) bar->setValue(now);
     } catch (const std::bad_alloc&) {
       layoutTimer_.stop();  // the rows known stay; the rest is laid out when looked at
       return;
     }
-    updateScrollBar();
   } else if (e->timerId() == autoScrollTimer_.timerId()) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + (lastMousePos_.y() < 0 ? -1 : 1));

@@ -158,6 +158,7 @@ class TextBox : public QAbstractScrollArea {
   float wrapWidth() const;
   void updateScrollBar();
   std::size_t topRow() const;
+  bool caretInView() const;
   std::size_t visibleRows() const;
   int rowTop(std::size_t row) const;
   std::pair<std::size_t, bool> hitTest(const QPoint& viewportPos) const;
