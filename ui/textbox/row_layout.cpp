@@ -357,7 +357,7 @@ void RowLayout::reachRow(std::size_t row) const {
     // Nearer the island than the rows known: counted back from the island.
     at = static_cast<double>(islandStart_) - static_cast<double>(islandRow_ - row) * perRow;
   }
-  const double size = static_cast<double>(text_.size());
+  const auto size = static_cast<double>(text_.size());
   if (at - static_cast<double>(from) > static_cast<double>(steps_.jump) &&
       at - static_cast<double>(lastStart()) > static_cast<double>(steps_.jump)) {
     placeIsland(static_cast<std::size_t>(std::min(at, size)), row);

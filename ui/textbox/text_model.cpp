@@ -86,7 +86,7 @@ void TextModel::makeRoomToType() {
 // Changes text and rows together; everything that may throw comes before the text changes.
 Change TextModel::change(std::size_t pos, std::size_t n, std::string_view bytes) {
   const std::string_view text = text_.view();
-  const std::less<const char*> before;
+  const std::less<> before;
   if (!bytes.empty() && !before(bytes.data(), text.data()) &&
       before(bytes.data(), text.data() + text.size())) {
     const std::string own(bytes);  // bytes of the text itself move while it changes
