@@ -232,8 +232,13 @@ std::size_t decodeInto(const unsigned char* in, std::size_t length, char* out) {
   return decodeIntoWith(bestKernel(), in, length, out);
 }
 
+DecodedPiece decodePieceWith(Kernel kernel, const unsigned char* in, std::size_t length, char* out,
+                             char* rest) {
+  return decodeText(kernel, in, length, out, false, rest);
+}
+
 DecodedPiece decodePieceInto(const unsigned char* in, std::size_t length, char* out, char* rest) {
-  return decodeText(bestKernel(), in, length, out, false, rest);
+  return decodePieceWith(bestKernel(), in, length, out, rest);
 }
 
 std::string decodeWith(Kernel kernel, std::string_view text) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/into_buffer.h"
+
 namespace codec {
 
 // Avx2 also needs POPCNT (every CPU with AVX2 has it). Avx512Vbmi also needs AVX-512 BW and
@@ -28,8 +30,11 @@ Kernel bestKernel();
 std::string encodeWith(Kernel kernel, std::string_view text);
 std::string decodeWith(Kernel kernel, std::string_view text);
 
-// Same as encodeInto and decodeInto of codec/into_buffer.h, computed by `kernel`.
+// Same as encodeInto, decodeInto and decodePieceInto of codec/into_buffer.h, computed by
+// `kernel`.
 std::size_t encodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t length, char* out);
 std::size_t decodeIntoWith(Kernel kernel, const unsigned char* in, std::size_t length, char* out);
+DecodedPiece decodePieceWith(Kernel kernel, const unsigned char* in, std::size_t length, char* out,
+                             char* rest);
 
 }  // namespace codec

@@ -75,29 +75,6 @@ TEST(DecodeInPieces, EveryCutGivesTheBytesOfTheWholeText) {
   }
 }
 
-// Long lines, which the vector kernels decode in place and step from one to the next, cut
-// anywhere: inside a line, inside a line break, just before one.
-TEST(DecodeInPieces, LinesOfBase64CutAnywhereGiveTheirBytes) {
-  std::string bytes;
-  for (int code = 0; code < 1200; ++code) bytes += static_cast<char>(code * 7 % 256);
-  const std::string encoded = codec::base64_encodetest2(bytes);
-  for (const auto& [lineLength, lineBreak] : {std::pair<std::size_t, std::string>{76, "\r\n"}, {64, "\n"}}) {
-    std::string text;
-    for (std::size_t i = 0; i < encoded.size(); i += lineLength)
-      text += encoded.substr(i, lineLength) + lineBreak;
-    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-      std::string first(codec::decodedSizeBound(cut), '\0');
-      char rest[3];
-      const codec::DecodedPiece piece = codec::decodePieceInto(
-          reinterpret_cast<const unsigned char*>(text.data()), cut, first.data(), rest);
-      first.resize(piece.written);
-      ASSERT_EQ(first + codec::base64_decodeTest2(std::string(rest, piece.restLength) + text.substr(cut)),
-                bytes)
-          << "lines of " << lineLength << ", cut at " << cut;
-    }
-  }
-}
-
 TEST(DecodeSingleCharacter, NeverGivesAByte) {
   for (int code = 0; code < 256; ++code)
     EXPECT_EQ(codec::base64_decodeTest2(std::string(1, static_cast<char>(code))), "") << code;

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/exact_size.h"
@@ -217,6 +218,49 @@ TEST_P(EveryKernel, DecodesLineBrokenBase64ToItsBytes) {
         text += padded.substr(i, layout.lineLength) + layout.lineBreak;
       ASSERT_EQ(decodeExactly(kernel(), text), bytes) << size << " bytes, lines of " << layout.lineLength;
       ASSERT_EQ(codec::decodeWith(kernel(), text), bytes) << size << " bytes, lines of " << layout.lineLength;
+    }
+  }
+}
+
+// One run of whitespace at every place of the first blocks, one to five long, alone or with
+// another run, or another code, a few places after it.
+TEST_P(EveryKernel, DecodesAroundOneRunOfWhitespaceAtEveryPlace) {
+  const std::string plain = codec_test::randomText(rng_, 200, 0);
+  for (std::size_t at = 0; at < 70; ++at) {
+    for (std::size_t run = 1; run <= 5; ++run) {
+      for (const char* after : {"", " ", "\n\n", "*", "="}) {
+        for (const std::size_t gap : {1, 3, 29, 33}) {
+          std::string text = plain;
+          text.insert(at, std::string(run, "\n \r\t"[run % 4]));
+          if (*after != '\0') text.insert(at + run + gap, after);
+          ASSERT_EQ(decodeExactly(kernel(), text), oracle::decode(text))
+              << "run of " << run << " at " << at << ", then " << testing::PrintToString(after) << " after "
+              << gap;
+        }
+      }
+    }
+  }
+}
+
+// Lines, cut anywhere into two pieces (inside a line, inside a line break, just before one), as
+// b64ed-cli reads a stream: the pieces give the bytes of the whole, on every kernel.
+TEST_P(EveryKernel, DecodesLinesInPiecesCutAnywhere) {
+  const std::string bytes = codec_test::randomBytes(rng_, 700);
+  const std::string encoded = oracle::encode(bytes);
+  for (const auto& [lineLength, lineBreak] :
+       {std::pair<std::size_t, std::string>{76, "\r\n"}, {64, "\n"}, {77, " "}, {33, "\n"}}) {
+    std::string text;
+    for (std::size_t i = 0; i < encoded.size(); i += lineLength)
+      text += encoded.substr(i, lineLength) + lineBreak;
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      std::string first(codec::decodedSizeBound(cut), '\0');
+      char rest[3];
+      const codec::DecodedPiece piece = codec::decodePieceWith(
+          kernel(), reinterpret_cast<const unsigned char*>(text.data()), cut, first.data(), rest);
+      first.resize(piece.written);
+      ASSERT_EQ(first + decodeExactly(kernel(), std::string(rest, piece.restLength) + text.substr(cut)),
+                bytes)
+          << "lines of " << lineLength << ", cut at " << cut;
     }
   }
 }

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = data[0] % (input.size() + 1);
   std::vector<char> first(codec::decodedSizeBound(cut));
   char rest[3];
-  const codec::DecodedPiece piece =
-      codec::decodePieceInto(reinterpret_cast<const unsigned char*>(input.data()), cut, first.data(), rest);
+  const codec::DecodedPiece piece = codec::decodePieceWith(
+      kernel, reinterpret_cast<const unsigned char*>(input.data()), cut, first.data(), rest);
   check(piece.restLength <= 3);
   const std::string second = std::string(rest, piece.restLength) + std::string(input.substr(cut));
   check(std::string(first.data(), piece.written) + decodeExactly(kernel, second) == decoded);
