@@ -79,7 +79,8 @@ class RowLayout {
 
   // Queries lay out as far as they need, so they may throw std::bad_alloc when memory runs out;
   // the rows known stay valid. Past the rows known, a row's number may be an estimate (see
-  // above) but every answer is consistent with every other until the layout changes.
+  // above), and a query far from the rows laid out may place the island elsewhere, which
+  // numbers the rows past the rows known anew.
   std::size_t rowCount() const;  // completes the layout
   // The last row: cheap when hasRow() has just said that a row lies past the end.
   std::size_t lastRow() const;
