@@ -125,6 +125,18 @@ TEST_F(RowLayoutRandom, IncrementalEditsEqualReference) {
   }
 }
 
+// Metrics of the long campaigns: every advance `equal`, or when that is 0 a random one of 2 to
+// 10 pixels in halves, drawn with `pick`.
+template <class Pick>
+textbox::WrapMetrics campaignMetrics(Pick& pick, float equal, float width) {
+  textbox::WrapMetrics m;
+  for (float& a : m.advance) a = equal > 0 ? equal : static_cast<float>(pick(16) + 4) / 2;
+  m.advance['\n'] = 0;
+  m.tabStop = 40;
+  m.width = width;
+  return m;
+}
+
 // Edits on long texts with small layout steps, so that runs of equal rows, rows laid out on
 // demand and edits before, inside and past the rows known all occur; after every edit the
 // rows known so far must be the reference's first rows, and now and then all of them.
@@ -141,11 +153,7 @@ TEST_P(RowLayoutEdits, KnownRowsEqualReferenceAfterEveryEdit) {
   const EditCampaign& c = GetParam();
   std::mt19937 rng(20261212);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
-  textbox::WrapMetrics m;
-  for (float& a : m.advance) a = c.equalWidths ? 7.3f : static_cast<float>(pick(16) + 4) / 2;
-  m.advance['\n'] = 0;
-  m.tabStop = 40;
-  m.width = c.width;
+  const textbox::WrapMetrics m = campaignMetrics(pick, c.equalWidths ? 7.3f : 0, c.width);
   const auto piece = [&](std::size_t maxLength) {
     std::string s(pick(maxLength), 'a');
     if (pick(3) == 0) {  // a stretch of one character
@@ -234,11 +242,7 @@ TEST_P(RowLayoutIslands, AnswersStayConsistentAndEndExact) {
   const IslandCampaign& c = GetParam();
   std::mt19937 rng(20261213);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
-  textbox::WrapMetrics m;
-  for (float& a : m.advance) a = c.equalWidths ? 7 : static_cast<float>(pick(16) + 4) / 2;
-  m.advance['\n'] = 0;
-  m.tabStop = 40;
-  m.width = 90;
+  const textbox::WrapMetrics m = campaignMetrics(pick, c.equalWidths ? 7 : 0, 90);
   const auto piece = [&](std::size_t length) {
     std::string s(length, 'a');
     for (char& ch : s) ch = c.pool[pick(c.pool.size() - 1)];

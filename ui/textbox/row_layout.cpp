@@ -319,8 +319,8 @@ void RowLayout::layOutUntil(std::size_t offset, std::size_t row, std::size_t byt
       return;
     }
     s = runs.record(out, t, next, std::min(t.size(), next + steps_.runScan));
-    dropReachedIsland();
   }
+  dropReachedIsland();  // nothing above reads the island
 }
 
 void RowLayout::dropReachedIsland() const {
@@ -346,21 +346,18 @@ double RowLayout::bytesPerRow() const {
 // Makes `row` known: by laying out up to it when that is near, else by an island around it.
 void RowLayout::reachRow(std::size_t row) const {
   const double perRow = bytesPerRow();
-  const auto ahead = [&](std::size_t from, std::size_t fromRow) {
-    return static_cast<double>(from) + static_cast<double>(row - fromRow) * perRow;
-  };
+  // The last row known before it, in the island or from the start (which ends before the
+  // island, so a jump past the one is a jump past both).
   const bool inIsland = !island_.empty() && row >= islandRow_;
   const std::size_t from = inIsland ? islandStart_ + island_.front().lastStart() : lastStart();
   const std::size_t fromRow = inIsland ? islandRow_ + island_.front().rows_ - 1 : rows_ - 1;
-  double at = ahead(from, fromRow);
+  double at = static_cast<double>(from) + static_cast<double>(row - fromRow) * perRow;
   if (!inIsland && !island_.empty() && islandRow_ - row < row - fromRow) {
     // Nearer the island than the rows known: counted back from the island.
     at = static_cast<double>(islandStart_) - static_cast<double>(islandRow_ - row) * perRow;
   }
-  const auto size = static_cast<double>(text_.size());
-  if (at - static_cast<double>(from) > static_cast<double>(steps_.jump) &&
-      at - static_cast<double>(lastStart()) > static_cast<double>(steps_.jump)) {
-    placeIsland(static_cast<std::size_t>(std::min(at, size)), row);
+  if (at - static_cast<double>(from) > static_cast<double>(steps_.jump)) {
+    placeIsland(static_cast<std::size_t>(std::min(at, static_cast<double>(text_.size()))), row);
   }
   if (known(row)) return;
   if (!island_.empty() && row >= islandRow_) {
@@ -375,7 +372,7 @@ void RowLayout::reachOffset(std::size_t offset) const {
   const bool inIsland = !island_.empty() && offset >= islandStart_;
   const std::size_t from = inIsland ? islandStart_ + island_.front().lastStart() : lastStart();
   if (offset <= from || (inIsland && island_.front().complete_)) return;
-  if (offset - from > steps_.jump && offset - lastStart() > steps_.jump) placeIsland(offset, kNone);
+  if (offset - from > steps_.jump) placeIsland(offset, kNone);
   if (!island_.empty() && offset >= islandStart_) {
     island_.front().rowOf(offset - islandStart_);
   } else {

@@ -798,9 +798,11 @@ void TextBox::timerEvent(QTimerEvent* e) {
       // What the view keeps in place: the caret's row where the caret is in view (rows there
       // may wrap differently once exact), else the top row.
       const std::size_t top = topRow();
-      const bool byCaret = caretInView() && control_.caretRow() >= top;
+      const bool inView = caretInView();
+      const std::size_t caretRow = inView ? control_.caretRow() : 0;
+      const bool byCaret = inView && caretRow >= top;
       const std::size_t anchor = byCaret ? cursorPosition() : control_.rows().rowStart(top);
-      const std::size_t above = byCaret ? control_.caretRow() - top : 0;
+      const std::size_t above = byCaret ? caretRow - top : 0;
       control_.makeRoomToType();
       if (control_.rows().layOutMore(kLayoutStep)) layoutTimer_.stop();
       const std::size_t anchorRow = byCaret ? control_.caretRow() : control_.rows().rowOf(anchor);
